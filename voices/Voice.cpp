@@ -1,0 +1,1 @@
+#include "voices/Voice.h"
