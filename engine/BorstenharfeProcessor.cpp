@@ -1,0 +1,160 @@
+#include "engine/BorstenharfeProcessor.h"
+
+#include "engine/ParameterIDs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+float gainFactor (float decibels) noexcept
+{
+    return juce::Decibels::decibelsToGain (decibels);
+}
+
+// Tolerant float comparison: non-finite values match only themselves, otherwise within the
+// smallest normal float or one epsilon of the larger magnitude.
+bool nearlyEqual (float a, float b) noexcept
+{
+    if (! (std::isfinite (a) && std::isfinite (b)))
+        return a == b;
+
+    const float difference = std::abs (a - b);
+    return difference <= std::numeric_limits<float>::min()
+        || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+}
+} // namespace
+
+BorstenharfeProcessor::BorstenharfeProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameterState (*this, nullptr, juce::Identifier ("BORSTENHARFE"), createLayout())
+{
+    callParam = parameterState.getRawParameterValue (pig::ids::call);
+    spikeParam = parameterState.getRawParameterValue (pig::ids::spike);
+    ageParam = parameterState.getRawParameterValue (pig::ids::age);
+    roughParam = parameterState.getRawParameterValue (pig::ids::rough);
+    snoutParam = parameterState.getRawParameterValue (pig::ids::snout);
+    breathParam = parameterState.getRawParameterValue (pig::ids::breath);
+    releaseParam = parameterState.getRawParameterValue (pig::ids::release);
+    stallParam = parameterState.getRawParameterValue (pig::ids::stall);
+    gainParam = parameterState.getRawParameterValue (pig::ids::gain);
+    sourceParam = parameterState.getRawParameterValue (pig::ids::source);
+    tuneParam = parameterState.getRawParameterValue (pig::ids::tune);
+
+    loadSamples();
+
+    synthesiser.setNoteStealingEnabled (true);
+}
+
+BorstenharfeProcessor::~BorstenharfeProcessor() = default;
+
+void BorstenharfeProcessor::prepareToPlay (double sampleRate, int)
+{
+    synthesiser.setCurrentPlaybackSampleRate (sampleRate);
+    reverb.setSampleRate (sampleRate);
+    reverb.reset();
+    gainSmoother.reset (sampleRate, 0.02);
+    lastStall = -1.0f;
+    gainSmoother.setCurrentAndTargetValue (gainFactor (gainParam->load()));
+    keyboardState.reset();
+    updateParameters();
+}
+
+void BorstenharfeProcessor::releaseResources() {}
+
+void BorstenharfeProcessor::updateParameters()
+{
+    auto& controls = sharedControls.controls;
+    controls.call = juce::jlimit (0, 3, static_cast<int> (callParam->load()));
+    controls.spike = spikeParam->load();
+    controls.age = ageParam->load();
+    controls.rough = roughParam->load();
+    controls.snout = snoutParam->load();
+    controls.breath = breathParam->load();
+    controls.release = releaseParam->load();
+    controls.tune = tuneParam->load();
+
+    sharedControls.useRecordings = sourceParam->load() > 0.5f;
+
+    const float stall = stallParam->load();
+    if (! nearlyEqual (lastStall, stall))
+    {
+        lastStall = stall;
+        juce::Reverb::Parameters room;
+        room.roomSize = 0.42f;
+        room.damping = 0.62f;
+        room.wetLevel = 0.7f * stall;
+        room.dryLevel = 1.0f - 0.35f * stall;
+        room.width = 0.85f;
+        room.freezeMode = 0.0f;
+        reverb.setParameters (room);
+    }
+
+    gainSmoother.setTargetValue (gainFactor (gainParam->load()));
+}
+
+void BorstenharfeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    buffer.clear();
+    updateParameters();
+
+    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        if (message.isControllerOfType (1))
+            sharedControls.modWheel = static_cast<float> (message.getControllerValue()) / 127.0f;
+    }
+
+    synthesiser.renderNextBlock (buffer, midi, 0, numSamples);
+
+    if (numChannels >= 2)
+        reverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    else if (numChannels == 1)
+        reverb.processMono (buffer.getWritePointer (0), numSamples);
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float g = gainSmoother.getNextValue();
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] = ::tanhf (channels[c][i] * g);
+    }
+
+    midi.clear();
+}
+
+const juce::String BorstenharfeProcessor::getName() const { return "Borstenharfe"; }
+double BorstenharfeProcessor::getTailLengthSeconds() const { return 3.0; }
+bool BorstenharfeProcessor::acceptsMidi() const { return true; }
+bool BorstenharfeProcessor::producesMidi() const { return false; }
+bool BorstenharfeProcessor::isMidiEffect() const { return false; }
+bool BorstenharfeProcessor::hasEditor() const { return true; }
+int BorstenharfeProcessor::getNumPrograms() { return 1; }
+int BorstenharfeProcessor::getCurrentProgram() { return 0; }
+void BorstenharfeProcessor::setCurrentProgram (int) {}
+const juce::String BorstenharfeProcessor::getProgramName (int) { return {}; }
+void BorstenharfeProcessor::changeProgramName (int, const juce::String&) {}
+
+bool BorstenharfeProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessorEditor* BorstenharfeProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new BorstenharfeProcessor();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "voices/VoiceData.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+
+// The instrument's audio engine: parameters, keyboard state, 32 pig voices, the stall reverb
+// and a smoothed tanh output stage.
+class BorstenharfeProcessor : public juce::AudioProcessor
+{
+public:
+    BorstenharfeProcessor();
+    ~BorstenharfeProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    juce::AudioProcessorValueTreeState parameterState;
+    juce::MidiKeyboardState keyboardState;
+
+    // Read-only views for tests and tools; the audio thread owns these.
+    const pig::SharedControls& getSharedControls() const noexcept { return sharedControls; }
+    const juce::Synthesiser& getSynthesiser() const noexcept { return synthesiser; }
+    const juce::Reverb& getReverb() const noexcept { return reverb; }
+    const juce::AudioBuffer<float>& getGruntBuffer() const noexcept { return gruntBuffer; }
+    const juce::AudioBuffer<float>& getSquealBuffer() const noexcept { return squealBuffer; }
+
+private:
+    void updateParameters();
+    void loadSamples();
+
+    juce::Synthesiser synthesiser;
+    juce::Reverb reverb;
+    juce::AudioBuffer<float> gruntBuffer;
+    juce::AudioBuffer<float> squealBuffer;
+    pig::SharedControls sharedControls;
+    float lastStall = -1.0f;
+    juce::SmoothedValue<float> gainSmoother;
+
+    std::atomic<float>* callParam = nullptr;
+    std::atomic<float>* spikeParam = nullptr;
+    std::atomic<float>* ageParam = nullptr;
+    std::atomic<float>* roughParam = nullptr;
+    std::atomic<float>* snoutParam = nullptr;
+    std::atomic<float>* breathParam = nullptr;
+    std::atomic<float>* releaseParam = nullptr;
+    std::atomic<float>* stallParam = nullptr;
+    std::atomic<float>* gainParam = nullptr;
+    std::atomic<float>* sourceParam = nullptr;
+    std::atomic<float>* tuneParam = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BorstenharfeProcessor)
+};

@@ -1,0 +1,160 @@
+#include "support/AllocationCounter.h"
+#include "support/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace
+{
+float peakOf (const juce::AudioBuffer<float>& buffer)
+{
+    float peak = 0.0f;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        peak = std::max (peak, buffer.getMagnitude (c, 0, buffer.getNumSamples()));
+    return peak;
+}
+} // namespace
+
+TEST (Processor, AcceptsOnlyMonoOrStereoOutput)
+{
+    BorstenharfeProcessor processor;
+    struct Case
+    {
+        juce::AudioChannelSet set;
+        bool supported;
+    };
+    const Case cases[] = {
+        { juce::AudioChannelSet::mono(), true },
+        { juce::AudioChannelSet::stereo(), true },
+        { juce::AudioChannelSet::disabled(), false },
+        { juce::AudioChannelSet::createLCR(), false },
+        { juce::AudioChannelSet::quadraphonic(), false },
+        { juce::AudioChannelSet::create5point1(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add (c.set);
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.supported) << c.set.getDescription();
+    }
+}
+
+TEST (Processor, SilenceInSilenceOutForAnyChannelCountAndLength)
+{
+    BorstenharfeProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    for (int channels : { 0, 1, 2, 8 })
+        for (int length : { 0, 1, 512, 8192 })
+        {
+            juce::AudioBuffer<float> buffer (channels, length);
+            for (int c = 0; c < channels; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.25f, length);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 0);
+            renderBlock (processor, buffer, midi);
+            EXPECT_EQ (peakOf (buffer), 0.0f) << channels << " channels, " << length << " samples";
+            EXPECT_TRUE (midi.isEmpty());
+        }
+}
+
+TEST (Processor, ModWheelTakesTheLastControllerOneOfTheBlockAndHolds)
+{
+    BorstenharfeProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (3, 1, 10), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (5, 1, 64), 100);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 2, 99), 200);
+    renderBlock (processor, buffer, midi);
+    EXPECT_FLOAT_EQ (processor.getSharedControls().modWheel, 64.0f / 127.0f);
+    EXPECT_NEAR (processor.getSharedControls().modWheel, 0.5039370f, 1e-7f);
+
+    renderBlock (processor, buffer, midi);
+    EXPECT_FLOAT_EQ (processor.getSharedControls().modWheel, 64.0f / 127.0f);
+
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 511);
+    renderBlock (processor, buffer, midi);
+    EXPECT_EQ (processor.getSharedControls().modWheel, 1.0f);
+}
+
+TEST (Processor, ParametersReachTheVoiceControlsEveryBlock)
+{
+    BorstenharfeProcessor processor;
+    processor.prepareToPlay (44100.0, 256);
+
+    setValue (processor, "call", 3.0f);
+    setValue (processor, "spike", 0.25f);
+    setValue (processor, "age", -0.5f);
+    setValue (processor, "release", 1.5f);
+    setValue (processor, "source", 1.0f);
+    setValue (processor, "tune", 0.1f);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    renderBlock (processor, buffer, midi);
+
+    const auto& shared = processor.getSharedControls();
+    EXPECT_EQ (shared.controls.call, 3);
+    EXPECT_FLOAT_EQ (shared.controls.spike, 0.25f);
+    EXPECT_FLOAT_EQ (shared.controls.age, -0.5f);
+    EXPECT_FLOAT_EQ (shared.controls.release, 1.5f);
+    EXPECT_FLOAT_EQ (shared.controls.tune, 0.1f);
+    EXPECT_TRUE (shared.useRecordings);
+}
+
+TEST (Processor, StallSetsTheReverbLevels)
+{
+    BorstenharfeProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+
+    for (float stall : { 0.0f, 0.18f, 0.181f, 1.0f })
+    {
+        setValue (processor, "stall", stall);
+        renderBlock (processor, buffer, midi);
+        const auto room = processor.getReverb().getParameters();
+        EXPECT_FLOAT_EQ (room.wetLevel, 0.7f * rawValue (processor, "stall"));
+        EXPECT_FLOAT_EQ (room.dryLevel, 1.0f - 0.35f * rawValue (processor, "stall"));
+        EXPECT_FLOAT_EQ (room.roomSize, 0.42f);
+        EXPECT_FLOAT_EQ (room.damping, 0.62f);
+        EXPECT_FLOAT_EQ (room.width, 0.85f);
+        EXPECT_FLOAT_EQ (room.freezeMode, 0.0f);
+    }
+}
+
+TEST (RealTime, ProcessBlockAllocatesNothing)
+{
+    BorstenharfeProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    renderBlock (processor, buffer, midi); // first block after prepare
+
+    ScopedAllocationCount allocations;
+    for (int block = 0; block < 200; ++block)
+    {
+        if (block % 20 == 0)
+            for (int note = 30; note < 100; note += 2)
+                midi.addEvent (juce::MidiMessage::noteOn (1 + note % 16, note, (juce::uint8) 100), note % 512);
+        if (block % 20 == 10)
+            for (int note = 30; note < 100; note += 2)
+                midi.addEvent (juce::MidiMessage::noteOff (1 + note % 16, note), note % 512);
+        if (block % 7 == 0)
+        {
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), 3);
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 97) % 16384), 5);
+        }
+        setValue (processor, "stall", static_cast<float> (block % 10) / 10.0f);
+        setValue (processor, "gain", -static_cast<float> (block % 24));
+        renderBlock (processor, buffer, midi);
+    }
+    EXPECT_EQ (allocations.count(), 0);
+}

@@ -1,0 +1,187 @@
+#include "support/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace
+{
+const char* const idsInByteOrder[] = { "age", "breath", "call", "gain", "release", "rough",
+                                       "snout", "source", "spike", "stall", "tune" };
+
+std::vector<float> allRawValues (BorstenharfeProcessor& processor)
+{
+    std::vector<float> values;
+    for (const auto* id : idsInByteOrder)
+        values.push_back (rawValue (processor, id));
+    return values;
+}
+
+uint32_t littleEndianAt (const juce::MemoryBlock& block, size_t offset)
+{
+    return juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + offset);
+}
+} // namespace
+
+TEST (State, BlobIsTheXmlEnvelopeWithParamsInIdOrder)
+{
+    BorstenharfeProcessor processor;
+    const auto blob = saveState (processor);
+
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (littleEndianAt (blob, 0), 0x21324356u);
+    EXPECT_EQ (littleEndianAt (blob, 4), blob.getSize() - 9);
+    EXPECT_EQ (static_cast<const char*> (blob.getData())[blob.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 (static_cast<const char*> (blob.getData()) + 8), blob.getSize() - 9);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "BORSTENHARFE");
+    EXPECT_EQ (xml->getNumAttributes(), 0);
+    ASSERT_EQ (xml->getNumChildElements(), 11);
+
+    int i = 0;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (child->getStringAttribute ("id"), idsInByteOrder[i++]);
+        EXPECT_TRUE (child->hasAttribute ("value"));
+    }
+    EXPECT_EQ (xml->getChildByAttribute ("id", "release")->getStringAttribute ("value"), "0.18");
+}
+
+TEST (State, RoundTripKeepsDefaultsAndBytes)
+{
+    BorstenharfeProcessor first, second;
+    const auto blob = saveState (first);
+    second.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    EXPECT_EQ (allRawValues (second), allRawValues (first));
+    EXPECT_EQ (saveState (second), blob);
+}
+
+TEST (State, ChangedValuesSurviveARoundTrip)
+{
+    BorstenharfeProcessor first, second;
+    setValue (first, "call", 3.0f);
+    setValue (first, "gain", -7.5f);
+    setValue (first, "release", 1.234f);
+    setValue (first, "age", -0.8f);
+
+    const auto blob = saveState (first);
+    second.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    EXPECT_EQ (allRawValues (second), allRawValues (first));
+}
+
+TEST (State, AcceptedDocumentsSetOnlyWhatTheyName)
+{
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        const char* id;
+        float expected;
+    };
+    const Case cases[] = {
+        { "lower-case root", "<borstenharfe><PARAM id=\"gain\" value=\"-6\"/></borstenharfe>", "gain", -6.0f },
+        { "only gain", "<BORSTENHARFE><PARAM id=\"gain\" value=\"-6\"/></BORSTENHARFE>", "gain", -6.0f },
+        { "missing value means default", "<BORSTENHARFE><PARAM id=\"release\"/></BORSTENHARFE>", "release", 0.18f },
+        { "value above range is limited", "<BORSTENHARFE><PARAM id=\"gain\" value=\"9\"/></BORSTENHARFE>", "gain", 6.0f },
+        { "unknown ids are ignored", "<BORSTENHARFE><PARAM id=\"moo\" value=\"1\"/><PARAM id=\"call\" value=\"2\"/></BORSTENHARFE>", "call", 2.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BorstenharfeProcessor processor;
+        setValue (processor, "release", 1.5f);
+        auto before = allRawValues (processor);
+
+        const auto blob = stateBlobFromXml (c.xml);
+        processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+
+        EXPECT_NEAR (rawValue (processor, c.id), c.expected, 1e-6f);
+        auto after = allRawValues (processor);
+        for (size_t i = 0; i < before.size(); ++i)
+            if (juce::String (idsInByteOrder[i]) != c.id)
+                EXPECT_EQ (after[i], before[i]) << idsInByteOrder[i];
+    }
+}
+
+TEST (State, UnacceptableBlobsChangeNothing)
+{
+    BorstenharfeProcessor reference;
+    const auto good = saveState (reference);
+    const auto* goodBytes = static_cast<const char*> (good.getData());
+
+    auto withLength = [&] (uint32_t length)
+    {
+        juce::MemoryBlock b (good);
+        juce::ByteOrder::littleEndianInt (b.getData());
+        const auto le = juce::ByteOrder::swapIfBigEndian (length);
+        std::memcpy (static_cast<char*> (b.getData()) + 4, &le, 4);
+        return b;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+    };
+    std::vector<Case> cases;
+    cases.push_back ({ "empty", {} });
+    cases.push_back ({ "eight bytes", juce::MemoryBlock (goodBytes, 8) });
+    cases.push_back ({ "wrong magic", [&] { juce::MemoryBlock b (good); static_cast<char*> (b.getData())[0] = 'X'; return b; }() });
+    cases.push_back ({ "length zero", withLength (0) });
+    cases.push_back ({ "negative length", withLength (0x80000000u) });
+    cases.push_back ({ "not xml", [] { juce::MemoryBlock b; juce::MemoryOutputStream out (b, false); out.writeInt (0x21324356); out.writeInt (5); out.write ("oink!", 5); out.writeByte (0); return b; }() });
+    cases.push_back ({ "other root", stateBlobFromXml ("<SCHWEIN><PARAM id=\"gain\" value=\"-6\"/></SCHWEIN>") });
+    cases.push_back ({ "cut in the middle", juce::MemoryBlock (goodBytes, good.getSize() / 2) });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BorstenharfeProcessor processor;
+        setValue (processor, "gain", -3.0f);
+        setValue (processor, "call", 2.0f);
+        const auto before = saveState (processor);
+
+        processor.setStateInformation (c.blob.getData(), static_cast<int> (c.blob.getSize()));
+        EXPECT_EQ (saveState (processor), before);
+    }
+}
+
+TEST (State, LengthFieldBeyondTheDataReadsToTheEnd)
+{
+    BorstenharfeProcessor source;
+    setValue (source, "gain", -6.0f);
+    auto blob = saveState (source);
+    const uint32_t tooLong = juce::ByteOrder::swapIfBigEndian (static_cast<uint32_t> (blob.getSize() * 4));
+    std::memcpy (static_cast<char*> (blob.getData()) + 4, &tooLong, 4);
+
+    BorstenharfeProcessor processor;
+    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    EXPECT_FLOAT_EQ (rawValue (processor, "gain"), -6.0f);
+}
+
+TEST (Properties, FixedAnswersToTheHost)
+{
+    BorstenharfeProcessor processor;
+    EXPECT_EQ (processor.getName(), "Borstenharfe");
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 3.0);
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getProgramName (0), juce::String());
+    EXPECT_EQ (processor.getProgramName (7), juce::String());
+    processor.setCurrentProgram (5);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 0);
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+}
