@@ -1,1 +1,340 @@
 #include "voices/Voice.h"
+
+#include "voices/Random.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pig
+{
+namespace
+{
+    constexpr float twoPi = 6.28318530717959f;
+    constexpr int32_t controlInterval = 16;
+
+    constexpr int32_t grunt = 1;
+    constexpr int32_t oink = 2;
+    constexpr int32_t squeal = 3;
+
+    // Sawtooth with the polyBLEP residual taken off around the wrap, so high notes do not alias.
+    inline float bandLimitedSaw (float phase, float increment) noexcept
+    {
+        float residual = 0.0f;
+        if (phase < increment)
+        {
+            const float t = phase / increment;
+            residual = 2.0f * t - t * t - 1.0f;
+        }
+        else if (phase > 1.0f - increment)
+        {
+            const float t = (phase - 1.0f) / increment;
+            residual = t * t + 2.0f * t + 1.0f;
+        }
+        return 2.0f * phase - 1.0f - residual;
+    }
+} // namespace
+
+void Voice::start (const Controls& newControls, float newModWheel, int32_t newNote, float newVelocity,
+                   float newPitchBend, float newSampleRate, uint32_t seed) noexcept
+{
+    // Every coefficient divides by the rate; without a usable one the voice stays quiet.
+    if (! (newSampleRate > 0.0f))
+    {
+        active = false;
+        return;
+    }
+
+    sampleRate = newSampleRate;
+    pitchBend = newPitchBend;
+    modWheel = newModWheel;
+    note = newNote;
+    velocity = std::clamp (newVelocity, 0.0f, 1.0f);
+    controls = newControls;
+
+    if (controls.call >= grunt && controls.call <= squeal)
+        callType = controls.call;
+    else
+        callType = note < 48 ? grunt : (note < 72 ? oink : squeal);
+
+    rng = seed;
+
+    for (auto& resonator : resonators)
+    {
+        resonator.s1 = 0.0f;
+        resonator.s2 = 0.0f;
+    }
+
+    // The second fold starts at a random point of its cycle.
+    const float u = draw (rng);
+    phase1 = 0.0f;
+    phase2 = 0.5f * u + 0.5f;
+
+    phraseTime = 0.0f;
+    noteTime = 0.0f;
+    nextBreath = controls.breath >= minimumBreath ? breathInterval (controls.breath, rng) : 0.0f;
+
+    vibratoPhase = 0.0f;
+    tremoloPhase = 0.0f;
+    jitter = 0.0f;
+    jitterTarget = 0.0f;
+    jitterCountdown = 0;
+    controlCountdown = 0;
+    gate = 1.0f;
+    envelope = 0.0f;
+    releaseProgress = 0.0f;
+    active = true;
+    releasing = false;
+    pulseToggle = false;
+    meanSquare = 0.25f;
+    dcX1 = 0.0f;
+    dcY1 = 0.0f;
+    noise = 0.0f;
+    inc[0] = 0.0f;
+    inc[1] = 0.0f;
+
+    updateControl (true);
+
+    // The first cycle already sounds at the computed pitch.
+    inc[0] = incTarget[0];
+    inc[1] = incTarget[1];
+}
+
+void Voice::updateControl (bool initial) noexcept
+{
+    const float dt = static_cast<float> (controlInterval) / sampleRate;
+    const float s = controls.spike;
+    const float v = velocity;
+    const float r = controls.rough;
+    const float breath = controls.breath;
+
+    if (! initial)
+    {
+        phraseTime += dt;
+        noteTime += dt;
+
+        if (nextBreath > 0.0f && phraseTime >= nextBreath && ! releasing)
+        {
+            // A breath: the next phrase is a new call with its own glide and vowel.
+            phraseTime = 0.0f;
+            nextBreath = breath >= minimumBreath ? breathInterval (breath, rng) : 0.0f;
+        }
+        else if (breath < minimumBreath)
+        {
+            nextBreath = 0.0f;
+        }
+        else if (nextBreath <= 0.0f)
+        {
+            // Breathing just switched on: never gasp within the next 50 ms.
+            nextBreath = std::max (breathInterval (breath, rng), phraseTime + 0.05f);
+        }
+    }
+
+    // The pig draws breath during the last 18 % of each phrase; a released note is never gated.
+    gateTarget = (nextBreath > 0.0f && phraseTime > 0.82f * nextBreath && ! releasing) ? 0.0f : 1.0f;
+    gateCoef = 1.0f - ::expf (-1.0f / (0.012f * sampleRate));
+
+    if (jitterCountdown-- <= 1)
+    {
+        jitterTarget = draw (rng);
+        jitterCountdown = static_cast<int32_t> (0.11f * sampleRate * 0.0625f); // 110 ms of control ticks
+    }
+    jitter += (jitterTarget - jitter) * 0.02f;
+
+    // Vibrato fades in between 0.25 s and 0.65 s and does not restart with a breath.
+    const float vibratoDepth = std::clamp ((noteTime - 0.25f) / 0.4f, 0.0f, 1.0f) * (callType == grunt ? 0.03f : 0.08f)
+                               + 0.9f * modWheel;
+    vibratoPhase += dt * (callType == squeal ? 5.5f : 4.2f);
+    if (vibratoPhase >= 1.0f)
+        vibratoPhase -= 1.0f;
+
+    const float t = phraseTime;
+    const float p = releaseProgress;
+    const float velocityScale = 0.5f * v + 0.5f;
+
+    float glide, drop, detune, tremoloRate, flutterDepth, noiseWobble, driveBase;
+    switch (callType)
+    {
+        case grunt:
+            // Falls into the note from above.
+            glide = (2.0f * s + 1.0f) * velocityScale * ::expf (-t / 0.07f);
+            drop = 0.5f * p;
+            detune = 0.003f;
+            tremoloRate = 22.0f + 12.0f * r;
+            flutterDepth = 0.35f + 0.55f * r;
+            aspiration = 0.05f + 0.3f * r;
+            noiseWobble = 0.04f;
+            driveBase = 2.5f;
+            break;
+        case oink:
+            // Rises into the note from below.
+            glide = -(3.0f * s + 1.5f) * velocityScale * ::expf (-t / 0.05f);
+            drop = 0.5f * p;
+            detune = 0.003f;
+            tremoloRate = 40.0f;
+            flutterDepth = 0.2f * r;
+            aspiration = 0.05f + 0.3f * r;
+            noiseWobble = 0.04f;
+            driveBase = 2.5f;
+            break;
+        default:
+            // Shoots up from far below with a small overshoot hump; a harder spike slides faster.
+            glide = 0.6f * s * ::expf (-t / 0.12f) * (1.0f - ::expf (-t / 0.02f))
+                    - (10.0f * s + 4.0f) * velocityScale * ::expf (-t / (0.09f - 0.06f * s));
+            drop = (3.0f * s + 1.0f) * p;
+            detune = 0.0045f;
+            tremoloRate = 70.0f;
+            flutterDepth = 0.25f * r;
+            aspiration = 0.08f + 0.55f * r;
+            noiseWobble = 0.22f;
+            driveBase = 4.0f;
+            break;
+    }
+
+    const float pitch = static_cast<float> (note) + pitchBend + glide + vibratoDepth * ::sinf (twoPi * vibratoPhase)
+                        + 0.1f * r * jitter - drop;
+    const float f0 = 440.0f * ::exp2f ((pitch - 69.0f) / 12.0f);
+
+    // Past 0.45 cycles per sample the polyBLEP saw stops being a saw.
+    const float d = detune * r;
+    incTarget[0] = std::min (f0 * (1.0f + d) / sampleRate, 0.45f);
+    incTarget[1] = std::min (f0 * (1.0f - d) / sampleRate, 0.45f);
+
+    // Older pigs have longer throats; resonances also rise slowly with the key.
+    const float throat = ::exp2f (-0.55f * controls.age) * ::exp2f (0.02f * static_cast<float> (note - 60));
+
+    // The oink's vowel opens between 50 ms and 210 ms into each phrase.
+    float x = std::clamp ((t - 0.05f) / 0.16f, 0.0f, 1.0f);
+    x = x * x * (3.0f - 2.0f * x);
+
+    float f1, f2, f3, q1, q23, g1, g2, g3;
+    switch (callType)
+    {
+        case grunt:
+            f1 = 280.0f; f2 = 620.0f; f3 = 1900.0f;
+            q1 = 5.0f; q23 = 6.0f;
+            g1 = 1.0f; g2 = 0.7f; g3 = 0.25f;
+            break;
+        case oink:
+            f1 = 420.0f - 80.0f * x; f2 = 850.0f + 1100.0f * x; f3 = 2400.0f + 400.0f * x;
+            q1 = 3.5f; q23 = 5.0f;
+            g1 = 0.7f; g2 = 0.95f; g3 = 0.6f;
+            break;
+        default:
+            f1 = 850.0f; f2 = 2300.0f; f3 = 3700.0f;
+            q1 = 3.0f; q23 = 3.5f;
+            g1 = 0.55f; g2 = 0.9f + 0.5f * v; g3 = 1.0f;
+            break;
+    }
+
+    // Low keys get the chest: the body resonance at the fundamental fades out from C2 to C5.
+    const float low = note <= 36 ? 1.0f : (note >= 72 ? 0.0f : 1.0f - static_cast<float> (note - 36) / 36.0f);
+    const float snout = controls.snout;
+
+    // A formant never sinks below the harmonic it belongs to.
+    resonators[0].set (std::max (f0, f1 * throat), 1.0f / q1, sampleRate);
+    resonators[1].set (std::max (2.0f * f0, f2 * throat), 1.0f / q23, sampleRate);
+    resonators[2].set (std::max (3.0f * f0, f3 * throat), 1.0f / q23, sampleRate);
+    resonators[3].set (std::max (1.5f * f0, 1250.0f * throat), 0.1f, sampleRate);
+    resonators[4].set (650.0f * throat, 0.2f, sampleRate);
+    resonators[5].set (f0, 0.6666667f, sampleRate);
+
+    resonatorGain[0] = g1;
+    resonatorGain[1] = g2;
+    resonatorGain[2] = g3;
+    resonatorGain[3] = 0.9f * snout;
+    resonatorGain[4] = 0.5f * snout;
+    resonatorGain[5] = 0.7f * low + (callType == squeal ? 0.15f : 0.35f);
+
+    tremoloStep = tremoloRate / sampleRate;
+    tremoloDepth = flutterDepth;
+
+    noiseFm = (1.0f - 0.7f * low) * noiseWobble * r;
+    shimmer = 0.22f * r;
+    drive = 1.0f + v * s + driveBase * r;
+
+    attackStep = 1.0f / ((0.012f - 0.009f * s) * sampleRate);
+    releaseFactor = ::expf (-1.0f / (std::max (controls.release / 3.0f, 0.005f) * sampleRate));
+    meanSquareCoef = 1.0f - ::expf (-1.0f / (0.02f * sampleRate));
+    noiseCoef = 1.0f - ::expf (-4398.23f / sampleRate); // one-pole low-pass at 700 Hz
+    outputGain = 0.35f + 0.65f * (v * v);
+}
+
+float Voice::nextSample() noexcept
+{
+    if (! active)
+        return 0.0f;
+
+    if (controlCountdown-- <= 1)
+    {
+        updateControl (false);
+        controlCountdown = controlInterval;
+    }
+
+    // Per-sample glide hides the control-rate steps in pitch.
+    inc[0] += (incTarget[0] - inc[0]) * 0.08f;
+    inc[1] += (incTarget[1] - inc[1]) * 0.08f;
+
+    noise += (draw (rng) - noise) * noiseCoef;
+    const float nm = noise * noiseFm;
+
+    const float saw1 = bandLimitedSaw (phase1, inc[0]);
+    const float saw2 = bandLimitedSaw (phase2, inc[1]);
+    const float level1 = pulseToggle ? 1.0f - shimmer : 1.0f;
+
+    // The noise pushes the two folds' frequencies in opposite directions.
+    phase1 += inc[0] * (1.0f + nm);
+    if (phase1 >= 1.0f)
+    {
+        phase1 -= 1.0f;
+        pulseToggle = ! pulseToggle;
+    }
+    phase2 += inc[1] * (1.0f - 0.7f * nm);
+    if (phase2 >= 1.0f)
+        phase2 -= 1.0f;
+
+    // Aspiration is loudest while the folds are open.
+    const float breathNoise = draw (rng) * aspiration * (phase1 < 0.35f ? 1.0f : 0.45f);
+    const float excitation = 0.5f * (level1 * saw1 + saw2) + breathNoise;
+
+    float b[6];
+    for (int i = 0; i < 6; ++i)
+        b[i] = resonators[i].bandpass (excitation);
+
+    // Times k, each resonator has unit gain at its centre; the nasal anti-resonance is subtracted.
+    const float y = b[0] * resonators[0].k * resonatorGain[0] + b[1] * resonators[1].k * resonatorGain[1]
+                    + b[2] * resonators[2].k * resonatorGain[2] + b[3] * resonators[3].k * resonatorGain[3]
+                    - b[4] * resonators[4].k * resonatorGain[4] + b[5] * resonators[5].k * resonatorGain[5];
+
+    // Loudness follows a 20 ms mean square so all calls and keys saturate alike.
+    meanSquare += (y * y - meanSquare) * meanSquareCoef;
+    const float loudness = std::clamp (0.5f / ::sqrtf (meanSquare + 1e-9f), 0.3f, 5.0f);
+
+    tremoloPhase += tremoloStep;
+    if (tremoloPhase >= 1.0f)
+        tremoloPhase -= 1.0f;
+    const float flutter = tremoloDepth * (0.5f + 0.5f * ::sinf (twoPi * tremoloPhase));
+
+    const float w = ::tanhf (loudness * y * (1.0f - flutter) * drive) / ::tanhf (drive);
+
+    if (releasing)
+    {
+        envelope *= releaseFactor;
+        releaseProgress += (1.0f - releaseFactor) * (1.0f - releaseProgress);
+        if (envelope < 1e-4f) // -80 dB: the tail has died away
+            active = false;
+    }
+    else
+    {
+        envelope = std::min (envelope + attackStep, 1.0f);
+    }
+
+    gate += (gateTarget - gate) * gateCoef;
+
+    const float out = gate * (w * envelope) * outputGain;
+
+    dcY1 = 0.9985f * dcY1 + out - dcX1;
+    dcX1 = out;
+    return dcY1;
+}
+
+} // namespace pig
