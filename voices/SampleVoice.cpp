@@ -1,1 +1,252 @@
 #include "voices/SampleVoice.h"
+
+#include "voices/Random.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pig
+{
+
+namespace
+{
+constexpr float pi = 3.14159265358979f;
+constexpr float twoPi = 6.28318530717959f;
+constexpr int32_t controlInterval = 16;
+constexpr int32_t delayMask = SampleVoice::delayLineSize - 1;
+} // namespace
+
+void SampleVoice::start (const Controls& newControls, float newModWheel, const SampleRegion* newRegion,
+                         int32_t newNote, float newVelocity, float newPitchBend, float newSampleRate,
+                         uint32_t seed) noexcept
+{
+    // Speed and tuning divide by these rates and by the base pitch; a voice that cannot play stays silent.
+    if (! (newSampleRate > 0.0f) || newRegion == nullptr || ! newRegion->isUsable()
+        || ! (newRegion->sampleRate > 0.0f) || ! (newRegion->baseFrequency > 0.0f))
+    {
+        active = false;
+        releasing = false;
+        return;
+    }
+
+    sampleRate = newSampleRate;
+    pitchBend = newPitchBend;
+    modWheel = newModWheel;
+    note = newNote;
+    velocity = std::clamp (newVelocity, 0.0f, 1.0f);
+    controls = newControls;
+    region = newRegion;
+    rng = seed;
+
+    combPrev = 0.0f;
+    resonator.s1 = 0.0f;
+    resonator.s2 = 0.0f;
+    position = 0.0; // every call starts at the onset of the recording, not inside the loop
+    delayLine.fill (0.0f);
+    writeIndex = 0;
+
+    const double rate = static_cast<double> (region->sampleRate);
+    const double lastIndex = static_cast<double> (region->length - 1);
+    const double a = rate * static_cast<double> (region->loopStart);
+    const double b = rate * static_cast<double> (region->loopEnd);
+    loopStart = a < 0.0 ? 0.0 : std::min (a, lastIndex - 1.0);
+    loopEnd = b < loopStart + 1.0 ? loopStart + 1.0 : std::min (b, lastIndex);
+    // 30 ms hides the seam; short loops get 40 % so the steady part is not all fade.
+    crossfade = std::min ((loopEnd - loopStart) * 0.4, rate * 0.03);
+
+    phraseTime = 0.0f;
+    nextBreath = controls.breath >= minimumBreath ? breathInterval (controls.breath, rng) : 0.0f;
+
+    gate = 1.0f;
+    envelope = 0.0f;
+    active = true;
+    releasing = false;
+    vibratoPhase = 0.0f;
+    meanSquare = 0.25f;
+    dcX1 = 0.0f;
+    dcY1 = 0.0f;
+    inX1 = 0.0f;
+    inY1 = 0.0f;
+    follower = 0.0f;
+    subPhase = 0.0f;
+    controlCountdown = 0;
+
+    updateControl();
+    delay = delayTarget;
+}
+
+void SampleVoice::updateControl() noexcept
+{
+    const float dt = static_cast<float> (controlInterval) / sampleRate;
+
+    phraseTime += dt;
+
+    if (controls.breath < minimumBreath)
+    {
+        nextBreath = 0.0f;
+    }
+    else if (nextBreath <= 0.0f)
+    {
+        // Breathing switched on mid-note: give the phrase at least 50 ms before the first breath.
+        nextBreath = std::max (breathInterval (controls.breath, rng), phraseTime + 0.05f);
+    }
+    else if (phraseTime >= nextBreath && ! releasing)
+    {
+        phraseTime = 0.0f;
+        nextBreath = breathInterval (controls.breath, rng);
+        position = 0.0;
+    }
+
+    // The last 18 % of a phrase is the pig drawing breath.
+    gateTarget = (nextBreath > 0.0f && phraseTime > 0.82f * nextBreath && ! releasing) ? 0.0f : 1.0f;
+    gateCoef = 1.0f - ::expf (-1.0f / (0.012f * sampleRate));
+
+    vibratoPhase += 5.0f * dt;
+    if (vibratoPhase >= 1.0f)
+        vibratoPhase -= 1.0f;
+    const float vibrato = 0.9f * modWheel * ::sinf (twoPi * vibratoPhase);
+    const float f0 = 440.0f * ::exp2f ((static_cast<float> (note) + pitchBend + vibrato - 69.0f) / 12.0f);
+
+    subStep = f0 / sampleRate;
+
+    followerAttack = 1.0f - ::expf (-1.0f / (0.004f * sampleRate));
+    followerRelease = 1.0f - ::expf (-1.0f / (0.06f * sampleRate));
+
+    // The loop's one-zero low-pass adds a quarter sample of delay.
+    const float period = sampleRate / f0;
+    delayTarget = std::min (std::max (period - 0.25f, 2.0f), 16380.0f);
+    // Feedback per period chosen so that the comb rings down with a 0.6 s time constant at any pitch.
+    feedback = std::min (::expf (-period / (0.6f * sampleRate)), 0.985f);
+
+    // Far from its own pitch a recording stops sounding like the animal, so the speed is held to 0.25..1.8.
+    const float noteFrequency = 440.0f * ::exp2f (static_cast<float> (note - 69) / 12.0f);
+    const float ratio = std::min (std::max (noteFrequency / region->baseFrequency, 0.25f), 1.8f);
+    const float speed = ::exp2f (-0.5f * controls.age) * ratio;
+    step = static_cast<double> (region->sampleRate) * static_cast<double> (speed) / static_cast<double> (sampleRate);
+
+    // A bigger throat lowers the nasal resonance; on high keys it is held at 1.5 f0, above the fundamental.
+    const float throat = ::exp2f (-0.55f * controls.age) * ::exp2f (0.02f * static_cast<float> (note - 60));
+    const float nasal = 1250.0f * throat < 1.5f * f0 ? 1.5f * f0 : 1250.0f * throat;
+    resonator.set (nasal, 0.16666667f, sampleRate);
+    resonatorGain = 0.8f * controls.snout;
+
+    attackStep = 1.0f / ((0.012f - 0.009f * controls.spike) * sampleRate);
+
+    // Deep keys get more sawtooth, so a low grunt still shows its pitch.
+    const float lowness = static_cast<float> (48 - note) / 24.0f;
+    subLevel = lowness < 0.0f ? 1.0f : (lowness > 1.0f ? 4.0f : 3.0f * lowness + 1.0f);
+
+    releaseFactor = ::expf (-1.0f / (std::max (controls.release / 3.0f, 0.005f) * sampleRate));
+    meanSquareCoef = 1.0f - ::expf (-1.0f / (0.05f * sampleRate));
+
+    drive = 1.0f + 2.5f * controls.rough + velocity * controls.spike;
+    outputGain = 0.35f + 0.65f * (velocity * velocity);
+}
+
+float SampleVoice::read (double p) const noexcept
+{
+    // Same as truncating p and asking for both neighbours inside, without converting huge values to int.
+    if (region->length < 2 || ! (p > -1.0 && p < static_cast<double> (region->length - 1)))
+        return 0.0f;
+
+    const auto i = static_cast<int32_t> (p);
+    const float x0 = region->data[i];
+    const float x1 = region->data[i + 1];
+    return x0 + (x1 - x0) * static_cast<float> (p - static_cast<double> (i));
+}
+
+float SampleVoice::nextSample() noexcept
+{
+    if (! active)
+        return 0.0f;
+
+    if (controlCountdown-- <= 1)
+    {
+        updateControl();
+        controlCountdown = controlInterval;
+    }
+
+    float s = read (position);
+
+    if (crossfade > 0.0 && position >= loopEnd - crossfade)
+    {
+        const double d = position - (loopEnd - crossfade);
+        const float w = static_cast<float> (std::min (d / crossfade, 1.0));
+        const float s2 = read (loopStart + d);
+        const float angle = w * pi / 2.0f;
+        // Equal power: the two passes of a noisy recording are uncorrelated.
+        s = s * ::cosf (angle) + ::sinf (angle) * s2;
+    }
+
+    position += step;
+    if (position >= loopEnd)
+    {
+        // A step longer than the loop (tiny loops, fast playback) must still land inside it.
+        const double span = loopEnd - (loopStart + crossfade);
+        double excess = position - loopEnd;
+        if (excess >= span)
+            excess = span > 0.0 ? std::fmod (excess, span) : 0.0;
+        position = loopStart + crossfade + excess;
+    }
+
+    delay += (delayTarget - delay) * 0.05f;
+    const float r = static_cast<float> (writeIndex) - delay + static_cast<float> (delayLineSize);
+    const auto j = static_cast<int32_t> (r);
+    const float f = r - static_cast<float> (j);
+    const float c = (1.0f - f) * delayLine[static_cast<size_t> (j & delayMask)]
+                  + f * delayLine[static_cast<size_t> ((j + 1) & delayMask)];
+
+    // The one-zero low-pass in the loop damps high partials faster, as in a plucked string.
+    const float lp = 0.75f * c + 0.25f * combPrev;
+    combPrev = c;
+
+    inY1 = 0.995f * inY1 + (s - inX1);
+    inX1 = s;
+
+    delayLine[static_cast<size_t> (writeIndex)] = lp * feedback + inY1;
+    writeIndex = (writeIndex + 1) & delayMask;
+
+    const float t = std::clamp (controls.tune, 0.0f, 1.0f);
+
+    const float level = std::fabs (s);
+    follower += (level - follower) * (level > follower ? followerAttack : followerRelease);
+
+    subPhase += subStep;
+    if (subPhase >= 1.0f)
+        subPhase -= 1.0f;
+    const float theta = twoPi * subPhase;
+    float saw = 0.0f;
+    // Partials at or above 0.45 of the rate would alias; they are left out rather than computed.
+    for (int32_t n = 1; n <= 5 && static_cast<float> (n) * subStep < 0.45f; ++n)
+        saw += ::sinf (static_cast<float> (n) * theta) / static_cast<float> (n);
+
+    // (1 - feedback) undoes the comb's resonant gain of 1 / (1 - feedback).
+    const float m = s * (1.0f - t) + 4.0f * (1.0f - feedback) * lp * t + t * follower * saw * 1.6f * subLevel;
+
+    const float y = resonator.bandpass (m) * 0.16666667f * resonatorGain + m;
+
+    meanSquare += (y * y - meanSquare) * meanSquareCoef;
+    const float loudness = std::min (std::max (0.5f / ::sqrtf (meanSquare + 1e-9f), 0.3f), 5.0f);
+
+    const float w = ::tanhf (loudness * y * drive) / ::tanhf (drive);
+
+    if (releasing)
+    {
+        envelope *= releaseFactor;
+        if (envelope < 1e-4f)
+            active = false; // -80 dB: this sample still goes out
+    }
+    else
+    {
+        envelope = std::min (envelope + attackStep, 1.0f);
+    }
+
+    gate += (gateTarget - gate) * gateCoef;
+
+    const float out = gate * (w * envelope) * outputGain;
+    dcY1 = 0.9985f * dcY1 + out - dcX1;
+    dcX1 = out;
+    return dcY1;
+}
+
+} // namespace pig
