@@ -1,6 +1,7 @@
 #include "engine/BorstenharfeProcessor.h"
 
 #include "engine/ParameterIDs.h"
+#include "voices/PigSynthVoice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,8 @@
 
 namespace
 {
+constexpr int numVoices = 32;
+
 float gainFactor (float decibels) noexcept
 {
     return juce::Decibels::decibelsToGain (decibels);
@@ -44,6 +47,10 @@ BorstenharfeProcessor::BorstenharfeProcessor()
 
     loadSamples();
 
+    for (int i = 0; i < numVoices; ++i)
+        synthesiser.addVoice (new PigSynthVoice (&sharedControls));
+
+    synthesiser.addSound (new PigSound());
     synthesiser.setNoteStealingEnabled (true);
 }
 

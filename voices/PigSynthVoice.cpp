@@ -53,11 +53,9 @@ void PigSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthes
 
     const uint32_t seed = seedFor (noteCounter, midiNoteNumber);
 
-    // A host may announce a rate of 0 (device gone); the generators keep the last positive one.
-    float rate = static_cast<float> (getSampleRate());
-    if (! (rate > 0.0f))
-        rate = synth.sampleRate;
-
+    // A host may announce a rate of 0 (device gone): play at the last real rate, and not at all
+    // before there has been one, rather than divide by zero.
+    const float rate = lastPositiveRate;
     if (! (rate > 0.0f))
     {
         clearCurrentNote();
@@ -155,6 +153,7 @@ void PigSynthVoice::setCurrentPlaybackSampleRate (double newRate)
 
     if (newRate > 0.0)
     {
+        lastPositiveRate = static_cast<float> (newRate);
         synth.sampleRate = static_cast<float> (newRate);
         sampled.sampleRate = static_cast<float> (newRate);
     }

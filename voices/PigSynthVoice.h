@@ -52,4 +52,5 @@ private:
     uint32_t noteCounter = 0;
     float gainLeft = 0.0f;
     float gainRight = 0.0f;
+    float lastPositiveRate = 0.0f;
 };
