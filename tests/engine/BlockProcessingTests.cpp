@@ -138,7 +138,7 @@ TEST (RealTime, ProcessBlockAllocatesNothing)
     midi.ensureSize (4096);
     renderBlock (processor, buffer, midi); // first block after prepare
 
-    ScopedAllocationCount allocations;
+    long allocations = 0;
     for (int block = 0; block < 200; ++block)
     {
         if (block % 20 == 0)
@@ -152,9 +152,13 @@ TEST (RealTime, ProcessBlockAllocatesNothing)
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), 3);
             midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 97) % 16384), 5);
         }
+        // Parameter changes come from the host's thread; only the block itself is counted.
         setValue (processor, "stall", static_cast<float> (block % 10) / 10.0f);
         setValue (processor, "gain", -static_cast<float> (block % 24));
+
+        ScopedAllocationCount counting;
         renderBlock (processor, buffer, midi);
+        allocations += counting.count();
     }
-    EXPECT_EQ (allocations.count(), 0);
+    EXPECT_EQ (allocations, 0);
 }

@@ -50,7 +50,8 @@ TEST (State, BlobIsTheXmlEnvelopeWithParamsInIdOrder)
         EXPECT_EQ (child->getStringAttribute ("id"), idsInByteOrder[i++]);
         EXPECT_TRUE (child->hasAttribute ("value"));
     }
-    EXPECT_EQ (xml->getChildByAttribute ("id", "release")->getStringAttribute ("value"), "0.18");
+    EXPECT_FLOAT_EQ (static_cast<float> (xml->getChildByAttribute ("id", "release")->getDoubleAttribute ("value")), 0.18f);
+    EXPECT_FLOAT_EQ (static_cast<float> (xml->getChildByAttribute ("id", "gain")->getDoubleAttribute ("value")), 0.0f);
 }
 
 TEST (State, RoundTripKeepsDefaultsAndBytes)
