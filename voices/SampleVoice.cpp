@@ -140,6 +140,7 @@ void SampleVoice::updateControl() noexcept
     meanSquareCoef = 1.0f - ::expf (-1.0f / (0.05f * sampleRate));
 
     drive = 1.0f + 2.5f * controls.rough + velocity * controls.spike;
+    driveCeiling = ::tanhf (drive);
     outputGain = 0.35f + 0.65f * (velocity * velocity);
 }
 
@@ -228,7 +229,7 @@ float SampleVoice::nextSample() noexcept
     meanSquare += (y * y - meanSquare) * meanSquareCoef;
     const float loudness = std::min (std::max (0.5f / ::sqrtf (meanSquare + 1e-9f), 0.3f), 5.0f);
 
-    const float w = ::tanhf (loudness * y * drive) / ::tanhf (drive);
+    const float w = ::tanhf (loudness * y * drive) / driveCeiling;
 
     if (releasing)
     {

@@ -67,6 +67,7 @@ public:
     float releaseFactor = 0.0f;
     float resonatorGain = 0.0f;
     float drive = 1.0f;
+    float driveCeiling = 0.7615942f; // tanhf (drive), kept from the control update: the saturation's most expensive call
     float outputGain = 0.0f;
     float meanSquare = 0.25f;
     float meanSquareCoef = 0.0f;

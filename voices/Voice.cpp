@@ -251,6 +251,7 @@ void Voice::updateControl (bool initial) noexcept
     noiseFm = (1.0f - 0.7f * low) * noiseWobble * r;
     shimmer = 0.22f * r;
     drive = 1.0f + v * s + driveBase * r;
+    driveCeiling = ::tanhf (drive);
 
     attackStep = 1.0f / ((0.012f - 0.009f * s) * sampleRate);
     releaseFactor = ::expf (-1.0f / (std::max (controls.release / 3.0f, 0.005f) * sampleRate));
@@ -314,7 +315,7 @@ float Voice::nextSample() noexcept
         tremoloPhase -= 1.0f;
     const float flutter = tremoloDepth * (0.5f + 0.5f * ::sinf (twoPi * tremoloPhase));
 
-    const float w = ::tanhf (loudness * y * (1.0f - flutter) * drive) / ::tanhf (drive);
+    const float w = ::tanhf (loudness * y * (1.0f - flutter) * drive) / driveCeiling;
 
     if (releasing)
     {

@@ -45,6 +45,7 @@ struct Voice
     float aspiration = 0.0f;
     float shimmer = 0.0f;
     float drive = 1.0f;
+    float driveCeiling = 0.7615942f; // tanhf (drive), kept from the control update: the saturation's most expensive call
     float outputGain = 0.0f;
     float meanSquare = 0.25f, meanSquareCoef = 0.0f;
     float dcX1 = 0.0f, dcY1 = 0.0f;
