@@ -48,8 +48,8 @@ public:
     void resized() override;
 
     // Read-only views for tests.
-    const Content& getContent() const noexcept { return content; }
-    const PigStall& getStall() const noexcept { return stall; }
+    Content& getContent() noexcept { return content; }
+    PigStall& getStall() noexcept { return stall; }
     Knob& getKnob (size_t index) noexcept { return knobs[index]; }
     juce::TextButton& getCallButton (size_t index) noexcept { return callButtons[index]; }
     juce::TextButton& getSourceButton (size_t index) noexcept { return sourceButtons[index]; }
