@@ -1,5 +1,6 @@
 #include "engine/BorstenharfeProcessor.h"
 
+#include "editor/BorstenharfeEditor.h"
 #include "engine/ParameterIDs.h"
 #include "voices/PigSynthVoice.h"
 
@@ -158,7 +159,7 @@ bool BorstenharfeProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 juce::AudioProcessorEditor* BorstenharfeProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BorstenharfeEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

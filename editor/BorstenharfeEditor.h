@@ -1,0 +1,82 @@
+#pragma once
+
+#include "editor/PigStall.h"
+#include "editor/VelmoraLookAndFeel.h"
+#include "engine/BorstenharfeProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+// The instrument's window content: one 980 x 680 panel scaled uniformly to the window.
+class BorstenharfeEditor : public juce::AudioProcessorEditor
+{
+public:
+    static constexpr int designWidth = 980;
+    static constexpr int designHeight = 680;
+
+    // The panel behind every control: background, badge, maker and product names, tagline.
+    class Content : public juce::Component
+    {
+    public:
+        Content();
+        ~Content() override;
+
+        void paint (juce::Graphics&) override;
+
+    private:
+        std::unique_ptr<juce::Drawable> badge;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
+    };
+
+    // The attachment comes last so that it is destroyed before the slider it drives.
+    struct Knob
+    {
+        juce::Slider slider;
+        juce::Label label;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    };
+
+    explicit BorstenharfeEditor (BorstenharfeProcessor& p);
+    ~BorstenharfeEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Read-only views for tests.
+    Content& getContent() noexcept { return content; }
+    PigStall& getStall() noexcept { return stall; }
+    Knob& getKnob (size_t index) noexcept { return knobs[index]; }
+    juce::TextButton& getCallButton (size_t index) noexcept { return callButtons[index]; }
+    juce::TextButton& getSourceButton (size_t index) noexcept { return sourceButtons[index]; }
+    const juce::Label& getCreditsLabel() const noexcept { return creditsLabel; }
+    const juce::MidiKeyboardComponent& getKeyboard() const noexcept { return keyboard; }
+
+private:
+    void addKnob (Knob& knob, const juce::String& parameterID, const juce::String& caption, const juce::String& tooltip);
+    void showCall (float value);
+    void showSource (float value);
+
+    BorstenharfeProcessor& processorRef;
+    VelmoraLookAndFeel lookAndFeel;
+    Content content;
+    juce::HyperlinkButton websiteLink;
+    PigStall stall;
+    juce::MidiKeyboardComponent keyboard;
+    juce::Label sourceCaption;
+    std::array<juce::TextButton, 2> sourceButtons;
+    std::unique_ptr<juce::ParameterAttachment> sourceAttachment;
+    juce::Label creditsLabel;
+    juce::Label callCaption;
+    std::array<juce::TextButton, 4> callButtons;
+    std::unique_ptr<juce::ParameterAttachment> callAttachment;
+    std::array<Knob, 9> knobs;
+    // Shows the German tooltips; a plug-in window has no tooltip window of its own.
+    juce::TooltipWindow tooltipWindow { this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BorstenharfeEditor)
+};

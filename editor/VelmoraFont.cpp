@@ -1,0 +1,61 @@
+#include "editor/VelmoraFont.h"
+
+#include <BinaryData.h>
+
+#include <array>
+
+namespace velmora
+{
+namespace
+{
+const juce::String preferredFamily ("Avenir Next");
+
+bool preferredFamilyInstalled()
+{
+    static const bool installed = juce::Font::findAllTypefaceNames().contains (preferredFamily);
+    return installed;
+}
+
+// Without Avenir Next JUCE 7 hands back an empty typeface with guessed metrics and no bold, and
+// every machine would draw a different picture; the bundled Lato, close to Avenir Next in
+// proportions, keeps them all alike.
+juce::Typeface::Ptr bundledTypeface (int styleFlags)
+{
+    static const std::array<juce::Typeface::Ptr, 4> faces {
+        juce::Typeface::createSystemTypefaceFor (BinaryData::LatoRegular_ttf,
+                                                 (size_t) BinaryData::LatoRegular_ttfSize),
+        juce::Typeface::createSystemTypefaceFor (BinaryData::LatoBold_ttf,
+                                                 (size_t) BinaryData::LatoBold_ttfSize),
+        juce::Typeface::createSystemTypefaceFor (BinaryData::LatoItalic_ttf,
+                                                 (size_t) BinaryData::LatoItalic_ttfSize),
+        juce::Typeface::createSystemTypefaceFor (BinaryData::LatoBoldItalic_ttf,
+                                                 (size_t) BinaryData::LatoBoldItalic_ttfSize)
+    };
+
+    const auto bold = (styleFlags & 1) != 0;
+    const auto italic = styleFlags >= 2;
+    return faces[(size_t) ((italic ? 2 : 0) + (bold ? 1 : 0))];
+}
+} // namespace
+
+juce::String styleName (int styleFlags)
+{
+    const auto bold = (styleFlags & 1) != 0;
+
+    if (styleFlags < 2)
+        return bold ? "Bold" : "Regular";
+
+    return bold ? "Bold Italic" : "Italic";
+}
+
+juce::Font font (float height, int styleFlags)
+{
+    if (preferredFamilyInstalled())
+        return juce::Font (preferredFamily, styleName (styleFlags), height);
+
+    if (auto face = bundledTypeface (styleFlags))
+        return juce::Font (face).withHeight (height);
+
+    return juce::Font (preferredFamily, styleName (styleFlags), height);
+}
+} // namespace velmora

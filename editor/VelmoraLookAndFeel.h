@@ -1,0 +1,29 @@
+#pragma once
+
+#include "editor/VelmoraFont.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The editor's dark-navy style with blue and amber accents.
+class VelmoraLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    // Where a knob's parts sit inside its knob area.
+    struct KnobGeometry
+    {
+        float outerRadius; // R: half the smaller side after a 3 px inset
+        float arcRadius;   // r: track and value arc
+        float bodyRadius;  // k: the knob body
+        juce::Point<float> centre;
+    };
+
+    static KnobGeometry knobGeometry (int x, int y, int width, int height);
+
+    VelmoraLookAndFeel();
+
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    juce::Font getLabelFont (juce::Label&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "editor/BorstenharfeEditor.h"
+#include "support/ProcessorFixture.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace juce
+{
+// The Linux message loop's own dispatcher; JUCE 7 builds without modal loops, so tests call it
+// directly to deliver posted messages such as a button's click.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace editor_testing
+{
+
+inline void dispatchPendingMessages()
+{
+    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+// Counts what the processor tells the host.
+struct HostRecorder : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestureBegins; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestureEnds; }
+
+    int changes = 0;
+    int gestureBegins = 0;
+    int gestureEnds = 0;
+};
+
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor = std::make_unique<BorstenharfeProcessor>();
+        editor = std::make_unique<BorstenharfeEditor> (*processor);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    void setParameter (const juce::String& id, float value) { testing_support::setValue (*processor, id, value); }
+    float rawValue (const juce::String& id) { return testing_support::rawValue (*processor, id); }
+
+    std::unique_ptr<BorstenharfeProcessor> processor;
+    std::unique_ptr<BorstenharfeEditor> editor;
+};
+
+} // namespace editor_testing

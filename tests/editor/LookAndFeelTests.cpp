@@ -1,0 +1,119 @@
+#include "editor/VelmoraLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+TEST (VelmoraFont, StyleNameFollowsTheFlags)
+{
+    struct Case
+    {
+        int flags;
+        const char* style;
+    };
+
+    for (const auto& c : { Case { juce::Font::plain, "Regular" }, Case { juce::Font::bold, "Bold" },
+                           Case { juce::Font::italic, "Italic" },
+                           Case { juce::Font::bold | juce::Font::italic, "Bold Italic" } })
+    {
+        EXPECT_EQ (velmora::styleName (c.flags), c.style);
+
+        const auto font = velmora::font (12.5f, c.flags);
+        EXPECT_EQ (font.getTypefaceStyle(), c.style) << "flags " << c.flags;
+        EXPECT_FLOAT_EQ (font.getHeight(), 12.5f);
+        EXPECT_EQ (font.isBold(), (c.flags & juce::Font::bold) != 0);
+        EXPECT_EQ (font.isItalic(), (c.flags & juce::Font::italic) != 0);
+    }
+}
+
+TEST (VelmoraFont, EveryStyleDrawsItsOwnRealGlyphs)
+{
+    // A missing family gives an empty stand-in typeface in JUCE 7: no ink, guessed widths, no bold.
+    const auto ink = [] (int flags)
+    {
+        juce::Image image (juce::Image::ARGB, 300, 60, true);
+        {
+            juce::Graphics g (image);
+            g.setColour (juce::Colours::white);
+            g.setFont (velmora::font (38.0f, flags));
+            g.drawSingleLineText ("Velmora Soft", 4, 45);
+        }
+
+        double sum = 0.0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                sum += image.getPixelAt (x, y).getFloatAlpha();
+        return sum;
+    };
+
+    const auto regular = ink (juce::Font::plain);
+    EXPECT_GT (regular, 500.0);
+    EXPECT_GT (ink (juce::Font::bold), 1.2 * regular);
+    EXPECT_GT (ink (juce::Font::bold | juce::Font::italic), 1.2 * ink (juce::Font::italic));
+
+    const auto makerWidth = velmora::font (38.0f, juce::Font::bold).withExtraKerningFactor (-0.01f)
+                                .getStringWidthFloat ("Velmora Soft");
+    EXPECT_GT (makerWidth, 150.0f);
+    EXPECT_LE (makerWidth, 260.0f) << "the maker name must fit its header box";
+}
+
+TEST (VelmoraLookAndFeel, KnobGeometryOfTheEditorsKnobArea)
+{
+    const auto geometry = VelmoraLookAndFeel::knobGeometry (0, 0, 85, 86);
+    EXPECT_FLOAT_EQ (geometry.outerRadius, 39.5f);
+    EXPECT_FLOAT_EQ (geometry.arcRadius, 37.0f);
+    EXPECT_FLOAT_EQ (geometry.bodyRadius, 30.5f);
+    EXPECT_FLOAT_EQ (geometry.centre.x, 42.5f);
+    EXPECT_FLOAT_EQ (geometry.centre.y, 43.0f);
+}
+
+TEST (VelmoraLookAndFeel, SliderLayoutPutsAFullWidthBoxOfAtMost20PixelsBelow)
+{
+    VelmoraLookAndFeel lookAndFeel;
+    juce::Slider slider;
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 92, 18);
+
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> knob, box;
+    };
+
+    for (const auto& c : { Case { 85, 106, { 0, 0, 85, 86 }, { 0, 86, 85, 20 } },
+                           Case { 40, 12, { 0, 0, 40, 0 }, { 0, 0, 40, 12 } } })
+    {
+        slider.setSize (c.width, c.height);
+        const auto layout = lookAndFeel.getSliderLayout (slider);
+        EXPECT_EQ (layout.sliderBounds, c.knob);
+        EXPECT_EQ (layout.textBoxBounds, c.box);
+    }
+}
+
+TEST (VelmoraLookAndFeel, DisabledKnobNeverShowsTheValueArc)
+{
+    VelmoraLookAndFeel lookAndFeel;
+    juce::Slider slider;
+    const auto pi = juce::MathConstants<float>::pi;
+
+    const auto amberPixels = [&] (bool enabled, float position)
+    {
+        slider.setEnabled (enabled);
+        juce::Image image (juce::Image::ARGB, 85, 86, true);
+        {
+            juce::Graphics g (image);
+            lookAndFeel.drawRotarySlider (g, 0, 0, 85, 86, position, 1.25f * pi, 2.75f * pi, slider);
+        }
+
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                if (pixel.getAlpha() > 200 && pixel.getRed() > 200 && pixel.getBlue() < 100)
+                    ++count;
+            }
+        return count;
+    };
+
+    EXPECT_GT (amberPixels (true, 1.0f), 300);
+    EXPECT_EQ (amberPixels (true, 0.001f), 0);
+    EXPECT_EQ (amberPixels (false, 1.0f), 0);
+}
