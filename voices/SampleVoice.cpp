@@ -1,6 +1,7 @@
 #include "voices/SampleVoice.h"
 
 #include "voices/Random.h"
+#include "voices/VoiceStages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@ namespace pig
 namespace
 {
 constexpr float pi = 3.14159265358979f;
-constexpr float twoPi = 6.28318530717959f;
-constexpr int32_t controlInterval = 16;
 constexpr int32_t delayMask = SampleVoice::delayLineSize - 1;
 } // namespace
 
@@ -98,19 +97,19 @@ void SampleVoice::updateControl() noexcept
     }
 
     // The last 18 % of a phrase is the pig drawing breath.
-    gateTarget = (nextBreath > 0.0f && phraseTime > 0.82f * nextBreath && ! releasing) ? 0.0f : 1.0f;
-    gateCoef = 1.0f - ::expf (-1.0f / (0.012f * sampleRate));
+    gateTarget = breathGateTarget (nextBreath, phraseTime, releasing);
+    gateCoef = smoothingCoefficient (0.012f, sampleRate);
 
     vibratoPhase += 5.0f * dt;
     if (vibratoPhase >= 1.0f)
         vibratoPhase -= 1.0f;
     const float vibrato = 0.9f * modWheel * ::sinf (twoPi * vibratoPhase);
-    const float f0 = 440.0f * ::exp2f ((static_cast<float> (note) + pitchBend + vibrato - 69.0f) / 12.0f);
+    const float f0 = pitchToFrequency (static_cast<float> (note) + pitchBend + vibrato);
 
     subStep = f0 / sampleRate;
 
-    followerAttack = 1.0f - ::expf (-1.0f / (0.004f * sampleRate));
-    followerRelease = 1.0f - ::expf (-1.0f / (0.06f * sampleRate));
+    followerAttack = smoothingCoefficient (0.004f, sampleRate);
+    followerRelease = smoothingCoefficient (0.06f, sampleRate);
 
     // The loop's one-zero low-pass adds a quarter sample of delay.
     const float period = sampleRate / f0;
@@ -119,25 +118,25 @@ void SampleVoice::updateControl() noexcept
     feedback = std::min (::expf (-period / (0.6f * sampleRate)), 0.985f);
 
     // Far from its own pitch a recording stops sounding like the animal, so the speed is held to 0.25..1.8.
-    const float noteFrequency = 440.0f * ::exp2f (static_cast<float> (note - 69) / 12.0f);
+    const float noteFrequency = pitchToFrequency (static_cast<float> (note));
     const float ratio = std::min (std::max (noteFrequency / region->baseFrequency, 0.25f), 1.8f);
     const float speed = ::exp2f (-0.5f * controls.age) * ratio;
     step = static_cast<double> (region->sampleRate) * static_cast<double> (speed) / static_cast<double> (sampleRate);
 
     // A bigger throat lowers the nasal resonance; on high keys it is held at 1.5 f0, above the fundamental.
-    const float throat = ::exp2f (-0.55f * controls.age) * ::exp2f (0.02f * static_cast<float> (note - 60));
+    const float throat = throatScale (controls.age, note);
     const float nasal = 1250.0f * throat < 1.5f * f0 ? 1.5f * f0 : 1250.0f * throat;
     resonator.set (nasal, 0.16666667f, sampleRate);
     resonatorGain = 0.8f * controls.snout;
 
-    attackStep = 1.0f / ((0.012f - 0.009f * controls.spike) * sampleRate);
+    attackStep = attackStepFor (controls.spike, sampleRate);
 
     // Deep keys get more sawtooth, so a low grunt still shows its pitch.
     const float lowness = static_cast<float> (48 - note) / 24.0f;
     subLevel = lowness < 0.0f ? 1.0f : (lowness > 1.0f ? 4.0f : 3.0f * lowness + 1.0f);
 
-    releaseFactor = ::expf (-1.0f / (std::max (controls.release / 3.0f, 0.005f) * sampleRate));
-    meanSquareCoef = 1.0f - ::expf (-1.0f / (0.05f * sampleRate));
+    releaseFactor = releaseFactorFor (controls.release, sampleRate);
+    meanSquareCoef = smoothingCoefficient (0.05f, sampleRate);
 
     drive = 1.0f + 2.5f * controls.rough + velocity * controls.spike;
     driveCeiling = ::tanhf (drive);
@@ -226,28 +225,17 @@ float SampleVoice::nextSample() noexcept
 
     const float y = resonator.bandpass (m) * 0.16666667f * resonatorGain + m;
 
-    meanSquare += (y * y - meanSquare) * meanSquareCoef;
-    const float loudness = std::min (std::max (0.5f / ::sqrtf (meanSquare + 1e-9f), 0.3f), 5.0f);
+    const float loudness = loudnessFactor (meanSquare, y, meanSquareCoef);
 
     const float w = ::tanhf (loudness * y * drive) / driveCeiling;
 
-    if (releasing)
-    {
-        envelope *= releaseFactor;
-        if (envelope < 1e-4f)
-            active = false; // -80 dB: this sample still goes out
-    }
-    else
-    {
-        envelope = std::min (envelope + attackStep, 1.0f);
-    }
+    if (! stepEnvelope (envelope, releasing, attackStep, releaseFactor))
+        active = false;
 
     gate += (gateTarget - gate) * gateCoef;
 
     const float out = gate * (w * envelope) * outputGain;
-    dcY1 = 0.9985f * dcY1 + out - dcX1;
-    dcX1 = out;
-    return dcY1;
+    return blockDc (dcX1, dcY1, out);
 }
 
 } // namespace pig

@@ -1,6 +1,7 @@
 #include "voices/Voice.h"
 
 #include "voices/Random.h"
+#include "voices/VoiceStages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +10,6 @@ namespace pig
 {
 namespace
 {
-    constexpr float twoPi = 6.28318530717959f;
-    constexpr int32_t controlInterval = 16;
-
     constexpr int32_t grunt = 1;
     constexpr int32_t oink = 2;
     constexpr int32_t squeal = 3;
@@ -130,8 +128,8 @@ void Voice::updateControl (bool initial) noexcept
     }
 
     // The pig draws breath during the last 18 % of each phrase; a released note is never gated.
-    gateTarget = (nextBreath > 0.0f && phraseTime > 0.82f * nextBreath && ! releasing) ? 0.0f : 1.0f;
-    gateCoef = 1.0f - ::expf (-1.0f / (0.012f * sampleRate));
+    gateTarget = breathGateTarget (nextBreath, phraseTime, releasing);
+    gateCoef = smoothingCoefficient (0.012f, sampleRate);
 
     if (jitterCountdown-- <= 1)
     {
@@ -192,7 +190,7 @@ void Voice::updateControl (bool initial) noexcept
 
     const float pitch = static_cast<float> (note) + pitchBend + glide + vibratoDepth * ::sinf (twoPi * vibratoPhase)
                         + 0.1f * r * jitter - drop;
-    const float f0 = 440.0f * ::exp2f ((pitch - 69.0f) / 12.0f);
+    const float f0 = pitchToFrequency (pitch);
 
     // Past 0.45 cycles per sample the polyBLEP saw stops being a saw.
     const float d = detune * r;
@@ -200,7 +198,7 @@ void Voice::updateControl (bool initial) noexcept
     incTarget[1] = std::min (f0 * (1.0f - d) / sampleRate, 0.45f);
 
     // Older pigs have longer throats; resonances also rise slowly with the key.
-    const float throat = ::exp2f (-0.55f * controls.age) * ::exp2f (0.02f * static_cast<float> (note - 60));
+    const float throat = throatScale (controls.age, note);
 
     // The oink's vowel opens between 50 ms and 210 ms into each phrase.
     float x = std::clamp ((t - 0.05f) / 0.16f, 0.0f, 1.0f);
@@ -253,9 +251,9 @@ void Voice::updateControl (bool initial) noexcept
     drive = 1.0f + v * s + driveBase * r;
     driveCeiling = ::tanhf (drive);
 
-    attackStep = 1.0f / ((0.012f - 0.009f * s) * sampleRate);
-    releaseFactor = ::expf (-1.0f / (std::max (controls.release / 3.0f, 0.005f) * sampleRate));
-    meanSquareCoef = 1.0f - ::expf (-1.0f / (0.02f * sampleRate));
+    attackStep = attackStepFor (s, sampleRate);
+    releaseFactor = releaseFactorFor (controls.release, sampleRate);
+    meanSquareCoef = smoothingCoefficient (0.02f, sampleRate);
     noiseCoef = 1.0f - ::expf (-4398.23f / sampleRate); // one-pole low-pass at 700 Hz
     outputGain = 0.35f + 0.65f * (v * v);
 }
@@ -307,8 +305,7 @@ float Voice::nextSample() noexcept
                     - b[4] * resonators[4].k * resonatorGain[4] + b[5] * resonators[5].k * resonatorGain[5];
 
     // Loudness follows a 20 ms mean square so all calls and keys saturate alike.
-    meanSquare += (y * y - meanSquare) * meanSquareCoef;
-    const float loudness = std::clamp (0.5f / ::sqrtf (meanSquare + 1e-9f), 0.3f, 5.0f);
+    const float loudness = loudnessFactor (meanSquare, y, meanSquareCoef);
 
     tremoloPhase += tremoloStep;
     if (tremoloPhase >= 1.0f)
@@ -317,25 +314,16 @@ float Voice::nextSample() noexcept
 
     const float w = ::tanhf (loudness * y * (1.0f - flutter) * drive) / driveCeiling;
 
+    if (! stepEnvelope (envelope, releasing, attackStep, releaseFactor))
+        active = false;
     if (releasing)
-    {
-        envelope *= releaseFactor;
         releaseProgress += (1.0f - releaseFactor) * (1.0f - releaseProgress);
-        if (envelope < 1e-4f) // -80 dB: the tail has died away
-            active = false;
-    }
-    else
-    {
-        envelope = std::min (envelope + attackStep, 1.0f);
-    }
 
     gate += (gateTarget - gate) * gateCoef;
 
     const float out = gate * (w * envelope) * outputGain;
 
-    dcY1 = 0.9985f * dcY1 + out - dcX1;
-    dcX1 = out;
-    return dcY1;
+    return blockDc (dcX1, dcY1, out);
 }
 
 } // namespace pig
