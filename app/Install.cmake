@@ -12,11 +12,11 @@ endif()
 
 # The bundles are folders; hosts look for them by these names under lib/.
 if(TARGET Borstenharfe_LV2)
-    install(DIRECTORY "$<TARGET_PROPERTY:Borstenharfe_LV2,JUCE_PLUGIN_ARTEFACT_FILE>"
+    install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Borstenharfe_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
         DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
 endif()
 
 if(TARGET Borstenharfe_VST3)
-    install(DIRECTORY "$<TARGET_PROPERTY:Borstenharfe_VST3,JUCE_PLUGIN_ARTEFACT_FILE>"
+    install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Borstenharfe_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
         DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
 endif()
