@@ -3,7 +3,8 @@
 # start, window, notes from the computer keyboard into JACK, screenshot, close button, settings
 # file, and a second start that restores a changed parameter.
 #   standalone_e2e.sh <path to the Borstenharfe program> <folder for screenshot and logs>
-# Exit 77 (skipped) when Xvfb, jackd or xdotool are missing.
+# Exit 77 (skipped) when Xvfb, jackd or xdotool are missing. Every wait is bounded; CTest runs it
+# under timeout, whose SIGTERM still cleans up.
 set -euo pipefail
 
 app=${1:?program}
@@ -119,7 +120,7 @@ sounds() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.001 else
 
 # A title-bar click would take the focus from the on-screen keyboard to the window itself; the X
 # input focus alone lets JUCE hand it back to the component that had it.
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
 sleep 0.5
 peak=$(record "$work/played.wav" 4)
 say "peak of the output while keys are held: $peak"
@@ -139,7 +140,7 @@ fi
 
 xwd_ok=0
 if command -v import >/dev/null; then
-    import -window "$window" "$out/standalone-e2e.png" && xwd_ok=1
+    timeout 20 import -window "$window" "$out/standalone-e2e.png" && xwd_ok=1
 fi
 [ "$xwd_ok" = 1 ] && say "screenshot: $out/standalone-e2e.png" || say "no screenshot (imagemagick's import missing)"
 
