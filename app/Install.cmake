@@ -1,0 +1,22 @@
+# cmake --install: the standalone program, both plug-in bundles, a desktop entry and the badge as icon.
+include(GNUInstallDirs)
+
+if(TARGET Borstenharfe_Standalone)
+    install(TARGETS Borstenharfe_Standalone RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/borstenharfe.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/velmorabadge.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME borstenharfe.svg)
+endif()
+
+# The bundles are folders; hosts look for them by these names under lib/.
+if(TARGET Borstenharfe_LV2)
+    install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Borstenharfe_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
+        DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
+endif()
+
+if(TARGET Borstenharfe_VST3)
+    install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Borstenharfe_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
+        DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
+endif()

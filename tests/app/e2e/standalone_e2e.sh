@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# End-to-end run of the standalone program on a private X display and a private JACK server:
+# start, window, notes from the computer keyboard into JACK, screenshot, close button, settings
+# file, and a second start that restores a changed parameter.
+#   standalone_e2e.sh <path to the Borstenharfe program> <folder for screenshot and logs>
+# Exit 77 (skipped) when Xvfb, jackd or xdotool are missing. Every wait is bounded; CTest runs it
+# under timeout, whose SIGTERM still cleans up.
+set -euo pipefail
+
+app=${1:?program}
+out=${2:?output folder}
+here=$(cd "$(dirname "$0")" && pwd)
+helper=("python3" "$here/settings_state.py")
+mkdir -p "$out"
+log="$out/standalone-e2e.log"
+: >"$log"
+
+for tool in Xvfb jackd jack_lsp jack_rec xdotool python3; do
+    command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed (scripts/setup installs it)"; exit 77; }
+done
+[ -x "$app" ] || { echo "FAIL: $app is not built"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/borstenharfe-e2e.XXXXXX")
+pids=()
+app_pid=
+
+say() { echo "e2e: $*" | tee -a "$log"; }
+fail() { say "FAIL: $*"; exit 1; }
+
+cleanup() {
+    local status=$?
+    set +e
+    # Newest first: the program before the servers it talks to.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null
+    done
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    cat "$work"/*.log >>"$log" 2>/dev/null
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Polls a command every 0.1 s for at most $1 seconds.
+wait_for() {
+    local seconds=$1; shift
+    for _ in $(seq $((seconds * 10))); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# --- private servers ----------------------------------------------------------------------------
+export JACK_DEFAULT_SERVER="borstenharfe-e2e-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+# Xvfb picks a free display number itself and reports it through -displayfd.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+say "X display $DISPLAY, JACK server $JACK_DEFAULT_SERVER"
+
+jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+wait_for 10 jack_lsp system:playback_1 || fail "jackd (dummy) did not start"
+
+export HOME="$work/home"
+mkdir -p "$HOME"
+settings="$HOME/.config/Borstenharfe.settings"
+
+start_app() {
+    "$app" >"$work/app-$1.log" 2>&1 &
+    app_pid=$!
+    pids+=("$app_pid")
+    wait_for 20 xdotool search --onlyvisible --name '^Borstenharfe$' || fail "no window titled Borstenharfe ($1 start)"
+    window=$(xdotool search --onlyvisible --name '^Borstenharfe$' | head -n1)
+    wait_for 10 jack_lsp Borstenharfe:out_1 || fail "the program did not open the JACK server ($1 start)"
+    # The window takes the editor's size only after it has been mapped.
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    window_width=$WIDTH
+    say "$1 start: window $window ${WIDTH}x${HEIGHT}"
+}
+
+# The title bar's close button is the rightmost of JUCE's own title-bar buttons (26 px high).
+close_like_a_user() {
+    xdotool mousemove --window "$window" $((window_width - 14)) 13 click 1
+    wait_for 20 bash -c "! kill -0 $app_pid" || fail "the close button did not end the program"
+    wait "$app_pid" || fail "the program ended with status $?"
+    say "closed through the close button"
+    cp "$settings" "$out/standalone-e2e.settings" 2>/dev/null || true
+}
+
+# --- first start: play, record, look, close -------------------------------------------------------
+start_app first
+
+# Records both outputs for $2 seconds into $1 while the computer keys a, d, g (notes 60, 64, 67 with
+# the on-screen keyboard's base octave 5) are held, or with no keys when $3 is "quiet".
+record() {
+    local file=$1 seconds=$2 keys=${3:-keys} pid
+    jack_rec -f "$file" -d "$seconds" -b 16 Borstenharfe:out_1 Borstenharfe:out_2 >>"$work/jack_rec.log" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+    if [ "$keys" = keys ]; then
+        sleep 0.5
+        xdotool keydown a keydown d keydown g
+        sleep 1.5
+        xdotool keyup a keyup d keyup g
+    fi
+    wait_for $((seconds + 10)) bash -c "! kill -0 $pid" || fail "jack_rec did not finish"
+    "${helper[@]}" peak "$file" || fail "no recording in $file"
+}
+sounds() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.001 else 1)" "$1"; }
+
+# A title-bar click would take the focus from the on-screen keyboard to the window itself; the X
+# input focus alone lets JUCE hand it back to the component that had it.
+timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 0.5
+peak=$(record "$work/played.wav" 4)
+say "peak of the output while keys are held: $peak"
+if ! sounds "$peak"; then
+    # As a user would: click the on-screen keyboard along the editor's bottom edge, which plays a
+    # note of its own, wait for that to die away, then type again.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --window "$window" 40 $((HEIGHT - 12)) click 1
+    quiet=0
+    for _ in 1 2 3 4 5 6 7 8; do
+        sounds "$(record "$work/quiet.wav" 1 quiet)" || { quiet=1; break; }
+    done
+    [ "$quiet" = 1 ] || fail "the output did not fall silent after the clicked note"
+    peak=$(record "$work/played.wav" 4)
+    say "peak after clicking the on-screen keyboard: $peak"
+fi
+
+xwd_ok=0
+if command -v import >/dev/null; then
+    timeout 20 import -window "$window" "$out/standalone-e2e.png" && xwd_ok=1
+fi
+[ "$xwd_ok" = 1 ] && say "screenshot: $out/standalone-e2e.png" || say "no screenshot (imagemagick's import missing)"
+
+if sounds "$peak"; then
+    say "keys sounded through JACK"
+elif grep -q BorstenharfeEditor "$app"; then
+    fail "keys a, d, g gave a silent output"
+else
+    # JUCE's generic editor has no on-screen keyboard to take computer keys.
+    say "PENDING: no sound from the computer keyboard; this program still shows the generic editor"
+fi
+
+close_like_a_user
+[ -f "$settings" ] || fail "no settings file at $settings"
+"${helper[@]}" check "$settings" | tee -a "$log" || fail "settings file without a valid filterState"
+# JUCE keeps "audioSetup" empty until a device setup has been chosen explicitly.
+grep -q 'name="audioSetup"' "$settings" || fail "no audioSetup in the settings file"
+grep -q 'name="windowX"' "$settings" && grep -q 'name="windowY"' "$settings" || fail "no window position stored"
+
+# --- second start: a changed state comes back ------------------------------------------------------
+"${helper[@]}" set "$settings" gain -6 || fail "could not edit the settings file"
+"${helper[@]}" jack "$settings" || fail "could not edit the settings file"
+start_app second
+close_like_a_user
+"${helper[@]}" check "$settings" | tee -a "$log" | grep -q ' gain=-6\b' || fail "gain -6 did not survive a start and quit"
+[ "$("${helper[@]}" device "$settings")" = "JACK" ] || fail "the chosen JACK device setup was not kept"
+
+say "PASS"
