@@ -227,3 +227,10 @@ void BorstenharfeEditor::resized()
     // The 43 white keys from C1 to C7 fill the keyboard's width exactly.
     keyboard.setKeyWidth (948.0f / 43.0f);
 }
+
+void BorstenharfeEditor::parentHierarchyChanged()
+{
+    // Once the window shows the editor, the computer keys play the on-screen keyboard straight away.
+    if (isShowing() && ! keyboard.hasKeyboardFocus (true))
+        keyboard.grabKeyboardFocus();
+}

@@ -46,6 +46,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     // Read-only views for tests.
     Content& getContent() noexcept { return content; }

@@ -125,10 +125,10 @@ sleep 0.5
 peak=$(record "$work/played.wav" 4)
 say "peak of the output while keys are held: $peak"
 if ! sounds "$peak"; then
-    # As a user would: click the on-screen keyboard along the editor's bottom edge, which plays a
+    # As a user would: click a white key of the on-screen keyboard near its lower end, which plays a
     # note of its own, wait for that to die away, then type again.
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove --window "$window" 40 $((HEIGHT - 12)) click 1
+    xdotool mousemove --window "$window" 40 $((HEIGHT - 40)) click 1
     quiet=0
     for _ in 1 2 3 4 5 6 7 8; do
         sounds "$(record "$work/quiet.wav" 1 quiet)" || { quiet=1; break; }
