@@ -26,9 +26,7 @@ juce::File outputFolder()
 // The compiler sees this file's path relative to the build folder when the compiler cache rewrites it.
 juce::File referenceFolder()
 {
-    const juce::String source (__FILE__);
-    const auto file = juce::File::isAbsolutePath (source) ? juce::File (source) : buildFolder().getChildFile (source);
-    return file.getSiblingFile ("reference");
+    return juce::File (BORSTENHARFE_SOURCE_DIR).getChildFile ("tests/editor/reference");
 }
 
 void writePng (const juce::Image& image, const juce::File& file)
