@@ -234,3 +234,9 @@ void BorstenharfeEditor::parentHierarchyChanged()
     if (isShowing() && ! keyboard.hasKeyboardFocus (true))
         keyboard.grabKeyboardFocus();
 }
+
+// The processor makes its editor here, so the audio engine itself needs no editor headers.
+juce::AudioProcessorEditor* BorstenharfeProcessor::createEditor()
+{
+    return new BorstenharfeEditor (*this);
+}

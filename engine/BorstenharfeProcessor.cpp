@@ -1,6 +1,5 @@
 #include "engine/BorstenharfeProcessor.h"
 
-#include "editor/BorstenharfeEditor.h"
 #include "engine/ParameterIDs.h"
 #include "voices/PigSynthVoice.h"
 
@@ -155,11 +154,6 @@ bool BorstenharfeProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 {
     const auto output = layouts.getMainOutputChannelSet();
     return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
-}
-
-juce::AudioProcessorEditor* BorstenharfeProcessor::createEditor()
-{
-    return new BorstenharfeEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
