@@ -228,11 +228,10 @@ void BorstenharfeEditor::resized()
     keyboard.setKeyWidth (948.0f / 43.0f);
 }
 
-void BorstenharfeEditor::parentHierarchyChanged()
+void BorstenharfeEditor::KeyboardFocusKeeper::globalFocusChanged (juce::Component* focused)
 {
-    // Once the window shows the editor, the computer keys play the on-screen keyboard straight away.
-    if (isShowing() && ! keyboard.hasKeyboardFocus (true))
-        keyboard.grabKeyboardFocus();
+    if (focused != nullptr && focused != &editor.keyboard && (focused == &editor || focused->isParentOf (&editor)))
+        editor.keyboard.grabKeyboardFocus();
 }
 
 // The processor makes its editor here, so the audio engine itself needs no editor headers.

@@ -46,7 +46,6 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void parentHierarchyChanged() override;
 
     // Read-only views for tests.
     Content& getContent() noexcept { return content; }
@@ -78,6 +77,17 @@ private:
     std::array<Knob, 9> knobs;
     // Shows the German tooltips; a plug-in window has no tooltip window of its own.
     juce::TooltipWindow tooltipWindow { this };
+
+    // When the window itself takes the keyboard focus (as a window does when it is activated),
+    // hand it on to the on-screen keyboard, so the computer keys play at once.
+    struct KeyboardFocusKeeper : juce::FocusChangeListener
+    {
+        explicit KeyboardFocusKeeper (BorstenharfeEditor& e) : editor (e) { juce::Desktop::getInstance().addFocusChangeListener (this); }
+        ~KeyboardFocusKeeper() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+        void globalFocusChanged (juce::Component* focused) override;
+        BorstenharfeEditor& editor;
+    };
+    KeyboardFocusKeeper keyboardFocusKeeper { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BorstenharfeEditor)
 };

@@ -118,25 +118,12 @@ record() {
 }
 sounds() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.001 else 1)" "$1"; }
 
-# A title-bar click would take the focus from the on-screen keyboard to the window itself; the X
-# input focus alone lets JUCE hand it back to the component that had it.
+# The window takes the X input focus as a window manager would give it; the editor hands it on to
+# the on-screen keyboard, so typing plays at once.
 timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
 sleep 0.5
 peak=$(record "$work/played.wav" 4)
 say "peak of the output while keys are held: $peak"
-if ! sounds "$peak"; then
-    # As a user would: click a white key of the on-screen keyboard near its lower end, which plays a
-    # note of its own, wait for that to die away, then type again.
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove --window "$window" 40 $((HEIGHT - 40)) click 1
-    quiet=0
-    for _ in 1 2 3 4 5 6 7 8; do
-        sounds "$(record "$work/quiet.wav" 1 quiet)" || { quiet=1; break; }
-    done
-    [ "$quiet" = 1 ] || fail "the output did not fall silent after the clicked note"
-    peak=$(record "$work/played.wav" 4)
-    say "peak after clicking the on-screen keyboard: $peak"
-fi
 
 xwd_ok=0
 if command -v import >/dev/null; then
@@ -144,14 +131,8 @@ if command -v import >/dev/null; then
 fi
 [ "$xwd_ok" = 1 ] && say "screenshot: $out/standalone-e2e.png" || say "no screenshot (imagemagick's import missing)"
 
-if sounds "$peak"; then
-    say "keys sounded through JACK"
-elif grep -q BorstenharfeEditor "$app"; then
-    fail "keys a, d, g gave a silent output"
-else
-    # JUCE's generic editor has no on-screen keyboard to take computer keys.
-    say "PENDING: no sound from the computer keyboard; this program still shows the generic editor"
-fi
+sounds "$peak" || fail "keys a, d, g gave a silent output"
+say "keys sounded through JACK"
 
 close_like_a_user
 [ -f "$settings" ] || fail "no settings file at $settings"
