@@ -9,7 +9,8 @@ if(BORSTENHARFE_SANITIZE)
         message(FATAL_ERROR "ThreadSanitizer and AddressSanitizer cannot be combined")
     endif()
 
-    # Any finding stops the program, so a test cannot pass over one.
-    add_compile_options(-fsanitize=${BORSTENHARFE_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+    # Findings stop the program through the run-time options (halt_on_error), which unlike
+    # -fno-sanitize-recover still honours the suppressions for JUCE's own faults.
+    add_compile_options(-fsanitize=${BORSTENHARFE_SANITIZE} -fno-omit-frame-pointer -g)
     add_link_options(-fsanitize=${BORSTENHARFE_SANITIZE})
 endif()
