@@ -157,7 +157,13 @@ void BorstenharfeProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BorstenharfeProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (deepestNesting (envelopeText (data, sizeInBytes)) > deepestAcceptedNesting)
+    // JUCE's XML parser steps over invalid UTF-8 lead bytes as if they began longer sequences and
+    // then reads past the end of its text: such a blob is refused before it is parsed.
+    const auto text = envelopeText (data, sizeInBytes);
+    if (! juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (text.size())))
+        return;
+
+    if (deepestNesting (text) > deepestAcceptedNesting)
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

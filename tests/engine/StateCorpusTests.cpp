@@ -115,16 +115,20 @@ TEST (StateCorpus, NonFiniteValuesNeverReachTheSavedState)
     }
 }
 
-TEST (StateCorpus, DeeplyNestedDocumentIsRefusedWhole)
+TEST (StateCorpus, DeeplyNestedOrInvalidUtf8DocumentsAreRefusedWhole)
 {
-    BorstenharfeProcessor processor;
-    setValue (processor, "gain", -12.0f);
-    const auto before = saveState (processor);
+    // Each names "gain" = -6 in an otherwise acceptable document.
+    for (const char* name : { "deep-nesting", "invalid-utf8-lead-bytes" })
+    {
+        BorstenharfeProcessor processor;
+        setValue (processor, "gain", -12.0f);
+        const auto before = saveState (processor);
 
-    const auto blob = load ("deep-nesting");
-    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
-    EXPECT_FLOAT_EQ (rawValue (processor, "gain"), -12.0f);
-    EXPECT_EQ (saveState (processor), before);
+        const auto blob = load (name);
+        processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        EXPECT_FLOAT_EQ (rawValue (processor, "gain"), -12.0f) << name;
+        EXPECT_EQ (saveState (processor), before) << name;
+    }
 }
 
 TEST (StateCorpus, ParametersTheBlobDoesNotNameKeepTheirValues)

@@ -18,8 +18,18 @@ inline juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
     return block;
 }
 
+// Whether the loader should take the blob. Text that is not valid UTF-8 is refused before JUCE's
+// parser, which reads past the end of such text, ever sees it.
 inline bool isAcceptedState (const void* data, int size)
 {
+    if (size > 8)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        const auto declared = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+        if (declared > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, std::min (declared, size - 8)))
+            return false;
+    }
+
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
     return xml != nullptr && xml->getTagName().equalsIgnoreCase ("BORSTENHARFE");
 }
@@ -61,8 +71,10 @@ inline juce::String checkStateLoad (BorstenharfeProcessor& processor, Borstenhar
     if (auto fault = checkParameterValues (processor); fault.isNotEmpty())
         return fault;
 
+    // Judging a blob means parsing it, which recurses once per nesting level: large blobs are
+    // only held to the round trip, so the checker cannot overflow the stack the loader protects.
     const auto saved = stateOf (processor);
-    if (! isAcceptedState (data, size))
+    if (size <= 4096 && ! isAcceptedState (data, size))
     {
         if (rawValues (processor) != valuesBefore)
             return "a refused blob changed parameters";
