@@ -115,10 +115,12 @@ TEST (StateCorpus, NonFiniteValuesNeverReachTheSavedState)
     }
 }
 
-TEST (StateCorpus, DeeplyNestedOrInvalidUtf8DocumentsAreRefusedWhole)
+TEST (StateCorpus, DocumentsThatWouldTripTheXmlParserAreRefusedWhole)
 {
-    // Each names "gain" = -6 in an otherwise acceptable document.
-    for (const char* name : { "deep-nesting", "invalid-utf8-lead-bytes" })
+    // Each names "gain" = -6 in an otherwise acceptable document; the parser would dig for
+    // seconds, read past the end of its text, or loop for ever.
+    for (const char* name : { "deep-nesting", "invalid-utf8-lead-bytes", "processing-instruction-before-text",
+                              "processing-instruction-truncated" })
     {
         BorstenharfeProcessor processor;
         setValue (processor, "gain", -12.0f);

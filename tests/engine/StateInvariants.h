@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BorstenharfeProcessor.h"
+#include "engine/StateTextScreen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,17 +19,11 @@ inline juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
     return block;
 }
 
-// Whether the loader should take the blob. Text that is not valid UTF-8 is refused before JUCE's
-// parser, which reads past the end of such text, ever sees it.
+// Whether the loader should take the blob: text that would trip JUCE's parser is refused first.
 inline bool isAcceptedState (const void* data, int size)
 {
-    if (size > 8)
-    {
-        const auto* bytes = static_cast<const char*> (data);
-        const auto declared = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
-        if (declared > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, std::min (declared, size - 8)))
-            return false;
-    }
+    if (! state_screen::isSafeToParse (data, size))
+        return false;
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
     return xml != nullptr && xml->getTagName().equalsIgnoreCase ("BORSTENHARFE");
@@ -71,10 +66,8 @@ inline juce::String checkStateLoad (BorstenharfeProcessor& processor, Borstenhar
     if (auto fault = checkParameterValues (processor); fault.isNotEmpty())
         return fault;
 
-    // Judging a blob means parsing it, which recurses once per nesting level: large blobs are
-    // only held to the round trip, so the checker cannot overflow the stack the loader protects.
     const auto saved = stateOf (processor);
-    if (size <= 4096 && ! isAcceptedState (data, size))
+    if (! isAcceptedState (data, size))
     {
         if (rawValues (processor) != valuesBefore)
             return "a refused blob changed parameters";
