@@ -9,16 +9,31 @@ namespace
 // range with undefined behaviour, and keeps the loaded text even where the parameter snapped it to
 // another value, so the next save would say something the parameter is not. Each named value is
 // therefore turned into the value the parameter will really take: NaN counts as no value (the
-// default), anything else is limited to the range and snapped to its grid.
+// default), anything else is limited to the range and snapped to its grid. Of several children
+// naming the same parameter the framework obeys the last; the earlier ones would be saved again
+// with stale values, so they are dropped.
 void makeValuesLegal (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
 {
     static const juce::Identifier idProperty ("id");
     static const juce::Identifier valueProperty ("value");
 
-    for (auto child : state)
+    juce::StringArray named;
+    for (int i = state.getNumChildren(); --i >= 0;)
     {
-        auto* parameter = parameters.getParameter (child.getProperty (idProperty).toString());
-        if (parameter == nullptr || ! child.hasProperty (valueProperty))
+        auto child = state.getChild (i);
+        const auto id = child.getProperty (idProperty).toString();
+        auto* parameter = parameters.getParameter (id);
+        if (parameter == nullptr)
+            continue;
+
+        if (named.contains (id))
+        {
+            state.removeChild (i, nullptr);
+            continue;
+        }
+        named.add (id);
+
+        if (! child.hasProperty (valueProperty))
             continue;
 
         const double loaded = child.getProperty (valueProperty);
