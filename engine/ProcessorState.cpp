@@ -5,6 +5,34 @@
 
 namespace
 {
+// The XML parser keeps a repeated attribute twice; a value tree built from such an element answers
+// with the first while its next save writes only the last. The last one is kept, throughout.
+void dropRepeatedAttributes (juce::XmlElement& element)
+{
+    juce::StringArray names, values;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto name = element.getAttributeName (i);
+        if (const int known = names.indexOf (name); known >= 0)
+            values.set (known, element.getAttributeValue (i));
+        else
+        {
+            names.add (name);
+            values.add (element.getAttributeValue (i));
+        }
+    }
+
+    if (names.size() != element.getNumAttributes())
+    {
+        element.removeAllAttributes();
+        for (int i = 0; i < names.size(); ++i)
+            element.setAttribute (names[i], values[i]);
+    }
+
+    for (auto* child : element.getChildIterator())
+        dropRepeatedAttributes (*child);
+}
+
 // The framework parses "nan" in a loaded value into a NaN parameter, casts a number beyond float
 // range with undefined behaviour, and keeps the loaded text even where the parameter snapped it to
 // another value, so the next save would say something the parameter is not. Each named value is
@@ -85,6 +113,7 @@ void BorstenharfeProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
         return;
 
+    dropRepeatedAttributes (*xml);
     auto state = juce::ValueTree::fromXml (*xml);
     makeValuesLegal (state, parameterState);
     keepUnnamedParameters (state, parameterState);
