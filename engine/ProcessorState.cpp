@@ -1,31 +1,98 @@
 #include "engine/BorstenharfeProcessor.h"
+#include "engine/StateTextScreen.h"
 
-#include <algorithm>
+#include <cmath>
 
 namespace
 {
-// A loaded document that leaves a parameter out should leave that parameter alone. JUCE 7.0.5's
-// state tree would reset it to its default, so the missing ones are added with their current values,
-// appended in ID order.
-void keepParametersTheDocumentLeavesOut (juce::ValueTree& loaded, const BorstenharfeProcessor& processor)
+// The XML parser keeps a repeated attribute twice; a value tree built from such an element answers
+// with the first while its next save writes only the last. The last one is kept, throughout.
+void dropRepeatedAttributes (juce::XmlElement& element)
 {
-    const juce::Identifier paramType ("PARAM"), idProperty ("id"), valueProperty ("value");
-
-    juce::StringArray ids;
-    for (auto* p : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            ids.add (ranged->getParameterID());
-    std::sort (ids.begin(), ids.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
-
-    for (const auto& id : ids)
+    juce::StringArray names, values;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
     {
-        if (loaded.getChildWithProperty (idProperty, id).isValid())
+        const auto name = element.getAttributeName (i);
+        if (const int known = names.indexOf (name); known >= 0)
+            values.set (known, element.getAttributeValue (i));
+        else
+        {
+            names.add (name);
+            values.add (element.getAttributeValue (i));
+        }
+    }
+
+    if (names.size() != element.getNumAttributes())
+    {
+        element.removeAllAttributes();
+        for (int i = 0; i < names.size(); ++i)
+            element.setAttribute (names[i], values[i]);
+    }
+
+    for (auto* child : element.getChildIterator())
+        dropRepeatedAttributes (*child);
+}
+
+// The framework parses "nan" in a loaded value into a NaN parameter, casts a number beyond float
+// range with undefined behaviour, and keeps the loaded text even where the parameter snapped it to
+// another value, so the next save would say something the parameter is not. Each named value is
+// therefore turned into the value the parameter will really take: NaN counts as no value (the
+// default), anything else is limited to the range and snapped to its grid. Of several children
+// naming the same parameter the framework obeys the last; the earlier ones would be saved again
+// with stale values, so they are dropped.
+void makeValuesLegal (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier idProperty ("id");
+    static const juce::Identifier valueProperty ("value");
+
+    juce::StringArray named;
+    for (int i = state.getNumChildren(); --i >= 0;)
+    {
+        auto child = state.getChild (i);
+        const auto id = child.getProperty (idProperty).toString();
+        auto* parameter = parameters.getParameter (id);
+        if (parameter == nullptr)
             continue;
 
-        juce::ValueTree child (paramType);
+        if (named.contains (id))
+        {
+            state.removeChild (i, nullptr);
+            continue;
+        }
+        named.add (id);
+
+        if (! child.hasProperty (valueProperty))
+            continue;
+
+        const double loaded = child.getProperty (valueProperty);
+        const auto& range = parameter->getNormalisableRange();
+        const float value = std::isnan (loaded) ? parameter->convertFrom0to1 (parameter->getDefaultValue())
+                                                : static_cast<float> (juce::jlimit<double> (range.start, range.end, loaded));
+        child.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->convertTo0to1 (value)), nullptr);
+    }
+}
+
+// JUCE 7 appends a bare "PARAM" child for every parameter the loaded tree does not name and then
+// reads that child's missing value as the default. Naming them beforehand with their current
+// values keeps them as they are, and the saved state says what they are.
+void keepUnnamedParameters (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier idProperty ("id");
+    static const juce::Identifier valueProperty ("value");
+
+    juce::StringArray unnamed;
+    for (auto* p : parameters.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (! state.getChildWithProperty (idProperty, ranged->paramID).isValid())
+                unnamed.add (ranged->paramID);
+    unnamed.sort (false);
+
+    for (const auto& id : unnamed)
+    {
+        juce::ValueTree child ("PARAM");
         child.setProperty (idProperty, id, nullptr);
-        child.setProperty (valueProperty, processor.parameterState.getRawParameterValue (id)->load(), nullptr);
-        loaded.appendChild (child, nullptr);
+        child.setProperty (valueProperty, parameters.getRawParameterValue (id)->load(), nullptr);
+        state.appendChild (child, nullptr);
     }
 }
 } // namespace
@@ -39,11 +106,16 @@ void BorstenharfeProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BorstenharfeProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! state_screen::isSafeToParse (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
         return;
 
-    auto loaded = juce::ValueTree::fromXml (*xml);
-    keepParametersTheDocumentLeavesOut (loaded, *this);
-    parameterState.replaceState (loaded);
+    dropRepeatedAttributes (*xml);
+    auto state = juce::ValueTree::fromXml (*xml);
+    makeValuesLegal (state, parameterState);
+    keepUnnamedParameters (state, parameterState);
+    parameterState.replaceState (state);
 }

@@ -1,0 +1,44 @@
+// libFuzzer entry for setStateInformation: any bytes at all, checked against the same invariants
+// as the corpus test (finite, in-range, on-grid parameters; refused blobs change nothing; accepted
+// ones round-trip).
+#include "engine/StateInvariants.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+struct FuzzWorld
+{
+    // The parameter state's timer wants a message manager.
+    juce::ScopedJuceInitialiser_GUI juce;
+    BorstenharfeProcessor processor;
+    BorstenharfeProcessor scratch;
+};
+
+FuzzWorld* world = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // Built once: constructing a processor decodes both recordings, far too slow per input.
+    world = new FuzzWorld();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size > static_cast<size_t> (INT_MAX))
+        return 0;
+
+    const auto fault = testing_support::checkStateLoad (world->processor, world->scratch, data, static_cast<int> (size));
+    if (fault.isNotEmpty())
+    {
+        std::fprintf (stderr, "state fault: %s\n", fault.toRawUTF8());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,234 @@
+// Loads the built plug-in formats through JUCE's hosting code and checks what a host sees: name,
+// parameters and their texts, sound from a note, state through the host interface, the editor.
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+const char* const lv2Uri = "https://velmorasoft.example/plugins/borstenharfe";
+
+struct HostedFormat
+{
+    const char* formatName;  // as juce::AudioPluginFormat::getName() reports it
+    const char* environment; // variable holding the built artefact's path
+};
+
+const HostedFormat formats[] = { { "VST3", "BORSTENHARFE_VST3" }, { "LV2", "BORSTENHARFE_LV2" } };
+
+// Names, default value texts and one moved value with its text, in layout order. A VST3 host asks
+// the plug-in for its texts; an LV2 host has only the Turtle, so it shows the choices' labels and
+// plain numbers in the parameters' units.
+struct ExpectedParameter
+{
+    const char* name;
+    const char* defaultText;
+    const char* lv2DefaultText;
+    float movedTo; // normalised
+    const char* movedText;
+};
+
+const ExpectedParameter expectedParameters[] = {
+    { "Ruf", "Nach Alter", "Nach Alter", 1.0f, "Quieken" },
+    { "Klang", "Synthese", "Synthese", 1.0f, "Echte Schweine" },
+    { "Tonsch\xc3\xa4rfe", "70 %", "0.7", 0.25f, "25 %" },
+    { "Stachel", "60 %", "0.6", 0.0f, "0 %" },
+    { "Alter", "Sau", "0", 1.0f, "Eber" },
+    { "Rauheit", "35 %", "0.35", 1.0f, "100 %" },
+    { "Schnauze", "50 %", "0.5", 0.1f, "10 %" },
+    { "Atem", "0 %", "0", 0.5f, "50 %" },
+    { "Ausklang", "180 ms", "0.18", 1.0f, "2.00 s" },
+    { "Stall", "18 %", "0.18", 0.0f, "0 %" },
+    { "Lautst\xc3\xa4rke", "0.0 dB", "0", 0.0f, "-24.0 dB" },
+};
+
+juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+class HostedPlugin : public ::testing::TestWithParam<HostedFormat>
+{
+protected:
+    void SetUp() override
+    {
+        const auto* path = std::getenv (GetParam().environment);
+        if (path == nullptr)
+            GTEST_SKIP() << GetParam().environment << " is not set (run through CTest)";
+
+        formatManager.addDefaultFormats();
+        for (auto* f : formatManager.getFormats())
+            if (f->getName() == GetParam().formatName)
+                format = f;
+        ASSERT_NE (format, nullptr) << "JUCE was built without " << GetParam().formatName << " hosting";
+
+        // JUCE's File resolves the ".." of the VST3 path (bundle above Contents/<arch>-linux).
+        auto identifier = juce::File (juce::String (juce::CharPointer_UTF8 (path))).getFullPathName();
+        if (format->getName() == "LV2")
+        {
+            // LV2 plug-ins are found by URI once their bundle's folder has been searched.
+            format->searchPathsForPlugins (juce::FileSearchPath (juce::File (identifier).getParentDirectory().getFullPathName()), false, false);
+            identifier = lv2Uri;
+        }
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, identifier);
+        ASSERT_EQ (found.size(), 1) << identifier;
+        description = *found[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate()
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (description, 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    // The instrument's own parameters in layout order, found by name (an LV2 host lists them by
+    // URI, and a VST3 host adds a bypass parameter of its own); null where a name is missing.
+    static juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& instance)
+    {
+        juce::Array<juce::AudioProcessorParameter*> own;
+        for (const auto& expected : expectedParameters)
+        {
+            juce::AudioProcessorParameter* match = nullptr;
+            for (auto* p : instance.getParameters())
+                if (p->getName (64) == utf8 (expected.name))
+                    match = p;
+            own.add (match);
+        }
+        return own;
+    }
+
+    static int countOwnParameters (juce::AudioPluginInstance& instance)
+    {
+        int count = 0;
+        // JUCE's VST3 wrapper adds a bypass parameter and, to carry MIDI controllers, 16 x 130
+        // hidden "MIDI CC" parameters.
+        for (auto* p : instance.getParameters())
+        {
+            const auto name = p->getName (64);
+            count += name.equalsIgnoreCase ("Bypass") || name.startsWith ("MIDI CC ") ? 0 : 1;
+        }
+        return count;
+    }
+
+    bool isLv2() const { return format->getName() == "LV2"; }
+
+    static float peakAfterNote (juce::AudioPluginInstance& instance)
+    {
+        instance.setPlayConfigDetails (0, 2, 48000.0, 512);
+        instance.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        float peak = 0.0f;
+        for (int block = 0; block < 40; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 0);
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                peak = std::max (peak, buffer.getMagnitude (c, 0, buffer.getNumSamples()));
+        }
+        instance.releaseResources();
+        return peak;
+    }
+
+    juce::AudioPluginFormatManager formatManager;
+    juce::AudioPluginFormat* format = nullptr;
+    juce::PluginDescription description;
+};
+} // namespace
+
+TEST_P (HostedPlugin, ShowsItsNameAndElevenParametersWithTheirTexts)
+{
+    EXPECT_EQ (description.name, "Borstenharfe");
+    EXPECT_TRUE (description.isInstrument);
+
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Borstenharfe");
+
+    EXPECT_EQ (countOwnParameters (*instance), 11);
+    const auto parameters = ownParameters (*instance);
+    for (int i = 0; i < 11; ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        auto* p = parameters[i];
+        ASSERT_NE (p, nullptr) << "no parameter named " << expected.name;
+        if (isLv2())
+        {
+            const auto text = p->getCurrentValueAsText();
+            const auto wanted = utf8 (expected.lv2DefaultText);
+            if (wanted.containsOnly ("-.0123456789"))
+                EXPECT_NEAR (text.getFloatValue(), wanted.getFloatValue(), 1.0e-4f) << expected.name << ": " << text;
+            else
+                EXPECT_EQ (text, wanted) << expected.name;
+        }
+        else
+        {
+            EXPECT_EQ (p->getCurrentValueAsText(), utf8 (expected.defaultText)) << expected.name;
+            EXPECT_EQ (p->getText (expected.movedTo, 64), utf8 (expected.movedText)) << expected.name;
+        }
+    }
+}
+
+TEST_P (HostedPlugin, PlaysANote)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_GT (peakAfterNote (*instance), 1.0e-3f);
+}
+
+TEST_P (HostedPlugin, StateSavedThroughTheHostRestoresParameters)
+{
+    auto first = instantiate();
+    auto second = instantiate();
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+
+    const auto firstParameters = ownParameters (*first);
+    ASSERT_FALSE (firstParameters.contains (nullptr));
+    for (int i = 0; i < 11; ++i)
+        firstParameters[i]->setValueNotifyingHost (expectedParameters[i].movedTo);
+    // Let the plug-in see the moves: an LV2 instance takes them in with its next block.
+    peakAfterNote (*first);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+    second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    peakAfterNote (*second);
+
+    const auto secondParameters = ownParameters (*second);
+    ASSERT_FALSE (secondParameters.contains (nullptr));
+    for (int i = 0; i < 11; ++i)
+        EXPECT_NEAR (secondParameters[i]->getValue(), firstParameters[i]->getValue(), 1.0e-3f) << expectedParameters[i].name;
+}
+
+TEST_P (HostedPlugin, OpensAndClosesItsEditor)
+{
+    if (isLv2())
+        GTEST_SKIP() << "JUCE 7.0.5's LV2 host ends the process with an X BadAtom error on a display without a window manager";
+
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_GT (editor->getWidth(), 0);
+    EXPECT_GT (editor->getHeight(), 0);
+
+    // Creating the host-side view makes the plug-in build its own editor. It is not put on the
+    // desktop: on a virtual display without a window manager JUCE 7.0.5's own top-level windows
+    // end the process with an X BadAtom error before any plug-in code runs.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats),
+                          [] (const ::testing::TestParamInfo<HostedFormat>& info) { return std::string (info.param.formatName); });
