@@ -75,7 +75,7 @@ CommandLine parseCommandLine (int argc, const char* const* argv)
     app.add_option ("--note", options.notes,
                     "N[:VEL[:START[:LENGTH]]]  MIDI note 0..127, velocity 1..127 (100), start and length in seconds (0, 1); repeatable")
         ->allow_extra_args (false)
-        ->type_name ("SPEC");
+        ->type_name ("NOTE");
     app.add_option ("--midi", options.midiFile, "play a Standard MIDI File (all tracks, tempo map honoured)")
         ->type_name ("FILE");
     app.add_option ("--set", options.settings, "a parameter by its ID in its own unit, e.g. gain=-6, call=2; repeatable")

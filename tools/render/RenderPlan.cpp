@@ -61,10 +61,10 @@ std::vector<std::string> splitFields (const std::string& text, char separator)
     }
 }
 
-std::optional<Failure> addNote (const std::string& spec, Plan& plan)
+std::optional<Failure> addNote (const std::string& noteText, Plan& plan)
 {
-    const auto bad = [&spec] (const std::string& why) { return Failure { "--note " + spec + ": " + why }; };
-    const auto fields = splitFields (spec, ':');
+    const auto bad = [&noteText] (const std::string& why) { return Failure { "--note " + noteText + ": " + why }; };
+    const auto fields = splitFields (noteText, ':');
     if (fields.size() > 4)
         return bad ("expected N[:VEL[:START[:LENGTH]]]");
 
@@ -229,8 +229,8 @@ PlanResult makePlan (const Options& options, BorstenharfeProcessor& processor)
     if (options.notes.empty() && options.midiFile.empty())
         return fail ({ "nothing to play: give --note or --midi" });
 
-    for (const auto& spec : options.notes)
-        if (auto failure = addNote (spec, plan))
+    for (const auto& noteText : options.notes)
+        if (auto failure = addNote (noteText, plan))
             return fail (*failure);
 
     if (! options.midiFile.empty())
