@@ -41,36 +41,32 @@ void BorstenharfeWindow::menuItemChosen (int item, BorstenharfeWindow* window)
 
 void BorstenharfeWindow::askUserToSaveState()
 {
-    stateFileChooser = std::make_unique<juce::FileChooser> (TRANS ("Save current state"), pluginHolder->getLastFile());
-    const auto flags = juce::FileBrowserComponent::saveMode
-                     | juce::FileBrowserComponent::canSelectFiles
-                     | juce::FileBrowserComponent::warnAboutOverwriting;
-
-    stateFileChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser)
-    {
-        if (chooser.getResult() == juce::File())
-            return;
-
-        pluginHolder->setLastFile (chooser);
-
-        if (auto failure = stateFile::save (*getAudioProcessor(), chooser.getResult()))
-            stateFile::showFailure (*failure);
-    });
+    chooseStateFile (TRANS ("Save current state"),
+                     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                         | juce::FileBrowserComponent::warnAboutOverwriting,
+                     stateFile::save);
 }
 
 void BorstenharfeWindow::askUserToLoadState()
 {
-    stateFileChooser = std::make_unique<juce::FileChooser> (TRANS ("Load a saved state"), pluginHolder->getLastFile());
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    chooseStateFile (TRANS ("Load a saved state"),
+                     juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                     stateFile::load);
+}
 
-    stateFileChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser)
+template <typename FileAction>
+void BorstenharfeWindow::chooseStateFile (const juce::String& title, int flags, FileAction action)
+{
+    stateFileChooser = std::make_unique<juce::FileChooser> (title, pluginHolder->getLastFile());
+
+    stateFileChooser->launchAsync (flags, [this, action] (const juce::FileChooser& chooser)
     {
         if (chooser.getResult() == juce::File())
             return;
 
         pluginHolder->setLastFile (chooser);
 
-        if (auto failure = stateFile::load (*getAudioProcessor(), chooser.getResult()))
+        if (auto failure = action (*getAudioProcessor(), chooser.getResult()))
             stateFile::showFailure (*failure);
     });
 }

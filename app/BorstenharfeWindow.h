@@ -17,6 +17,8 @@ private:
 
     void askUserToSaveState();
     void askUserToLoadState();
+    template <typename FileAction>
+    void chooseStateFile (const juce::String& title, int flags, FileAction action);
 
     std::unique_ptr<juce::FileChooser> stateFileChooser;
 
