@@ -18,7 +18,9 @@ TEST (VelmoraFont, StyleNameFollowsTheFlags)
 
         const auto font = velmora::font (12.5f, c.flags);
         EXPECT_EQ (font.getTypefaceStyle(), c.style) << "flags " << c.flags;
-        EXPECT_FLOAT_EQ (font.getHeight(), 12.5f);
+        // A substitute face may be drawn at its own share of the height, the same for every style and size.
+        EXPECT_FLOAT_EQ (font.getHeight(), 12.5f * velmora::font (100.0f, juce::Font::plain).getHeight() / 100.0f);
+        EXPECT_LE (font.getHeight(), 12.5f);
         EXPECT_EQ (font.isBold(), (c.flags & juce::Font::bold) != 0);
         EXPECT_EQ (font.isItalic(), (c.flags & juce::Font::italic) != 0);
     }
