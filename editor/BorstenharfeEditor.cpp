@@ -142,6 +142,9 @@ BorstenharfeEditor::BorstenharfeEditor (BorstenharfeProcessor& p)
     keyboard.setTitle ("Klaviatur");
     content.addAndMakeVisible (keyboard);
 
+    // The tip's rounded corners show the panel behind them.
+    tooltipWindow.setOpaque (false);
+
     content.sendLookAndFeelChange();
 
     setResizable (true, true);

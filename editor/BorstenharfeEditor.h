@@ -75,8 +75,9 @@ private:
     std::array<juce::TextButton, 4> callButtons;
     std::unique_ptr<juce::ParameterAttachment> callAttachment;
     std::array<Knob, 9> knobs;
-    // Shows the German tooltips; a plug-in window has no tooltip window of its own.
-    juce::TooltipWindow tooltipWindow { this };
+    // Shows the German tooltips; a plug-in window has no tooltip window of its own. Inside the
+    // panel the tips scale with everything else.
+    juce::TooltipWindow tooltipWindow { &content };
 
     // When the window itself takes the keyboard focus (as a window does when it is activated),
     // hand it on to the on-screen keyboard, so the computer keys play at once.
