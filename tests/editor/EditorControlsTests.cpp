@@ -60,12 +60,7 @@ TEST_F (EditorTest, KnobsShowCaptionsAndTheParameterValueTexts)
 
 TEST_F (EditorTest, TypedKnobTextIsReadInTheParameterUnit)
 {
-    auto& spike = editor->getKnob (0).slider;
-    juce::Label* valueBox = nullptr;
-    for (auto* child : spike.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            valueBox = label;
-    ASSERT_NE (valueBox, nullptr);
+    auto* valueBox = &editor_testing::valueBox (editor->getKnob (0).slider);
     EXPECT_EQ (valueBox->getText(), "60 %");
 
     HostRecorder host;

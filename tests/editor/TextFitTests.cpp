@@ -43,15 +43,6 @@ TextBox buttonText (juce::TextButton& button)
                                    button.getHeight() - 2 * yIndent).toFloat() };
 }
 
-juce::Label& valueBox (juce::Slider& slider)
-{
-    for (auto* child : slider.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            return *label;
-
-    throw std::runtime_error ("slider without value box");
-}
-
 // Every text a knob's value box can show, sampled finely over the whole range.
 juce::StringArray valueTexts (juce::Slider& slider)
 {
@@ -89,7 +80,7 @@ std::vector<TextBox> editorTexts (BorstenharfeEditor& editor)
     for (size_t k = 0; k < 9; ++k)
     {
         auto& slider = editor.getKnob (k).slider;
-        auto& box = valueBox (slider);
+        auto& box = editor_testing::valueBox (slider);
         rows.push_back ({ "value of " + slider.getTitle(), valueTexts (slider), labelFont (box), labelTextArea (box) });
     }
 
@@ -119,7 +110,7 @@ std::vector<TextBox> editorTexts (BorstenharfeEditor& editor)
     rows.push_back ({ "bubble note lines", noteLines, velmora::font (11.5f, juce::Font::plain), { 0, 0, slot - 14, 18 } });
 
     // The keyboard writes its C keys in its own font, 0.8 wide, one pixel in from the key's left edge.
-    auto& keyboard = const_cast<juce::MidiKeyboardComponent&> (editor.getKeyboard());
+    auto& keyboard = editor.getKeyboard();
     juce::StringArray keyLabels;
     for (int note = keyboard.getRangeStart(); note <= keyboard.getRangeEnd(); note += 12)
         keyLabels.add (keyboard.getWhiteNoteText (note));
