@@ -37,10 +37,10 @@ juce::Typeface::Ptr bundledTypeface (int styleFlags)
     return faces[(size_t) ((italic ? 2 : 0) + (bold ? 1 : 0))];
 }
 
-// JUCE sizes a font by ascent + descent. Lato's span 1.2 em, Avenir Next's about 1.37 em, so at
-// the height the layout asks for Lato's letters came out some 14 % larger than the face the layout
-// was drawn for, and the longest lines had to be squeezed into their boxes. At 0.88 of the height
-// Lato gets Avenir Next's em again.
+// JUCE sizes a font by ascent + descent. Lato's span 1.2 em and Avenir Next's about 1.37 em, so at
+// the same height Lato's letters would be some 14 % larger than those the layout was drawn with,
+// and the longest lines would be squeezed into their boxes. At 0.88 of the height Lato has Avenir
+// Next's em.
 constexpr float substituteScale = 0.88f;
 } // namespace
 
