@@ -140,7 +140,23 @@ BorstenharfeEditor::BorstenharfeEditor (BorstenharfeProcessor& p)
     keyboard.setColour (juce::MidiKeyboardComponent::shadowColourId, juce::Colour (0x59000000));
     keyboard.setColour (juce::KeyboardComponentBase::upDownButtonBackgroundColourId, juce::Colour (0xff0a2147));
     keyboard.setTitle ("Klaviatur");
+    // First in the focus order: the focus lands here when nothing in particular asks for it, and
+    // Tab goes on from here through the other controls.
+    keyboard.setExplicitFocusOrder (1);
     content.addAndMakeVisible (keyboard);
+
+    // A click on a control leaves the computer keys on the keyboard, so a held key keeps sounding;
+    // Tab and screen readers still give every control the focus.
+    websiteLink.setMouseClickGrabsKeyboardFocus (false);
+    for (auto& button : sourceButtons)
+        button.setMouseClickGrabsKeyboardFocus (false);
+    for (auto& button : callButtons)
+        button.setMouseClickGrabsKeyboardFocus (false);
+    for (auto& knob : knobs)
+        knob.slider.setMouseClickGrabsKeyboardFocus (false);
+
+    // The tip's rounded corners show the panel behind them.
+    tooltipWindow.setOpaque (false);
 
     content.sendLookAndFeelChange();
 
@@ -226,12 +242,6 @@ void BorstenharfeEditor::resized()
     keyboard.setBounds (16, 480, 948, 186);
     // The 43 white keys from C1 to C7 fill the keyboard's width exactly.
     keyboard.setKeyWidth (948.0f / 43.0f);
-}
-
-void BorstenharfeEditor::KeyboardFocusKeeper::globalFocusChanged (juce::Component* focused)
-{
-    if (focused != nullptr && focused != &editor.keyboard && (focused == &editor || focused->isParentOf (&editor)))
-        editor.keyboard.grabKeyboardFocus();
 }
 
 // The processor makes its editor here, so the audio engine itself needs no editor headers.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/KeyboardFocusKeeper.h"
 #include "editor/PigStall.h"
 #include "editor/VelmoraLookAndFeel.h"
 #include "engine/BorstenharfeProcessor.h"
@@ -47,7 +48,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // Read-only views for tests.
+    // Views for tests.
     Content& getContent() noexcept { return content; }
     PigStall& getStall() noexcept { return stall; }
     Knob& getKnob (size_t index) noexcept { return knobs[index]; }
@@ -55,6 +56,8 @@ public:
     juce::TextButton& getSourceButton (size_t index) noexcept { return sourceButtons[index]; }
     const juce::Label& getCreditsLabel() const noexcept { return creditsLabel; }
     const juce::MidiKeyboardComponent& getKeyboard() const noexcept { return keyboard; }
+    juce::MidiKeyboardComponent& getKeyboard() noexcept { return keyboard; }
+    juce::HyperlinkButton& getWebsiteLink() noexcept { return websiteLink; }
 
 private:
     void addKnob (Knob& knob, const juce::String& parameterID, const juce::String& caption, const juce::String& tooltip);
@@ -75,19 +78,11 @@ private:
     std::array<juce::TextButton, 4> callButtons;
     std::unique_ptr<juce::ParameterAttachment> callAttachment;
     std::array<Knob, 9> knobs;
-    // Shows the German tooltips; a plug-in window has no tooltip window of its own.
-    juce::TooltipWindow tooltipWindow { this };
+    // Shows the German tooltips; a plug-in window has no tooltip window of its own. Inside the
+    // panel the tips scale with everything else.
+    juce::TooltipWindow tooltipWindow { &content };
 
-    // When the window itself takes the keyboard focus (as a window does when it is activated),
-    // hand it on to the on-screen keyboard, so the computer keys play at once.
-    struct KeyboardFocusKeeper : juce::FocusChangeListener
-    {
-        explicit KeyboardFocusKeeper (BorstenharfeEditor& e) : editor (e) { juce::Desktop::getInstance().addFocusChangeListener (this); }
-        ~KeyboardFocusKeeper() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
-        void globalFocusChanged (juce::Component* focused) override;
-        BorstenharfeEditor& editor;
-    };
-    KeyboardFocusKeeper keyboardFocusKeeper { *this };
+    KeyboardFocusKeeper keyboardFocusKeeper { *this, content, keyboard };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BorstenharfeEditor)
 };

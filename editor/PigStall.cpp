@@ -51,6 +51,21 @@ juce::String PigStall::frequencyText (int note)
     return juce::String (juce::roundToInt (frequency));
 }
 
+juce::String PigStall::noteLine (int note)
+{
+    return noteName (note) + juce::String::fromUTF8 (u8" · ") + frequencyText (note) + " Hz";
+}
+
+juce::String PigStall::pigName (int pig)
+{
+    return juce::String::fromUTF8 (pigNames[(size_t) pig]);
+}
+
+juce::String PigStall::octaveRange (int pig)
+{
+    return noteName (lowestNote + 12 * pig) + juce::String::fromUTF8 (u8" – ") + noteName (lowestNote + 11 + 12 * pig);
+}
+
 void PigStall::update()
 {
     for (int pig = 0; pig < numPigs; ++pig)
@@ -127,13 +142,12 @@ void PigStall::paint (juce::Graphics& g)
         const auto left = (float) pig * slotWidth;
         g.setColour (juce::Colour (0xffffffff));
         g.setFont (velmora::font (12.5f, juce::Font::bold));
-        g.drawText (juce::String::fromUTF8 (pigNames[(size_t) pig]), juce::Rectangle<float> (left, F + 9.0f, slotWidth, 15.0f),
+        g.drawText (pigName (pig), juce::Rectangle<float> (left, F + 9.0f, slotWidth, 15.0f),
                     juce::Justification::centred, true);
 
         g.setColour (juce::Colour (0xcccfe3ff));
         g.setFont (velmora::font (10.5f, juce::Font::plain));
-        const auto range = noteName (lowestNote + 12 * pig) + juce::String::fromUTF8 (u8" – ") + noteName (lowestNote + 11 + 12 * pig);
-        g.drawText (range, juce::Rectangle<float> (left, F + 22.0f, slotWidth, 15.0f), juce::Justification::centred, true);
+        g.drawText (octaveRange (pig), juce::Rectangle<float> (left, F + 22.0f, slotWidth, 15.0f), juce::Justification::centred, true);
 
         paintBubble (g, pig, slotWidth, F, callChoice);
     }
@@ -265,6 +279,5 @@ void PigStall::paintBubble (juce::Graphics& g, int pig, float slotWidth, float f
 
     g.setColour (juce::Colour (0xff12386e).withAlpha (a));
     g.setFont (velmora::font (11.5f, juce::Font::plain));
-    g.drawText (noteName (note) + juce::String::fromUTF8 (u8" · ") + frequencyText (note) + " Hz",
-                juce::Rectangle<float> (x, top + 20.0f, width, 18.0f), juce::Justification::centred, true);
+    g.drawText (noteLine (note), juce::Rectangle<float> (x, top + 20.0f, width, 18.0f), juce::Justification::centred, true);
 }

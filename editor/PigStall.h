@@ -24,6 +24,11 @@ public:
     static juce::String callWord (int callChoice, int note);
     // The note's equal-tempered frequency as the bubble writes it, without the unit.
     static juce::String frequencyText (int note);
+    // The bubble's second line: note name, frequency and unit.
+    static juce::String noteLine (int note);
+    // The two labels on the floor under a pig.
+    static juce::String pigName (int pig);
+    static juce::String octaveRange (int pig);
     static bool showsBubble (float activity, int note) noexcept { return activity > 0.03f && note >= 0; }
     static bool showsSoundArcs (float activity) noexcept { return activity > 0.05f; }
 

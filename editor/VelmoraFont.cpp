@@ -36,6 +36,12 @@ juce::Typeface::Ptr bundledTypeface (int styleFlags)
     const auto italic = styleFlags >= 2;
     return faces[(size_t) ((italic ? 2 : 0) + (bold ? 1 : 0))];
 }
+
+// JUCE sizes a font by ascent + descent. Lato's span 1.2 em and Avenir Next's about 1.37 em, so at
+// the same height Lato's letters would be some 14 % larger than those the layout was drawn with,
+// and the longest lines would be squeezed into their boxes. At 0.88 of the height Lato has Avenir
+// Next's em.
+constexpr float substituteScale = 0.88f;
 } // namespace
 
 juce::String styleName (int styleFlags)
@@ -54,7 +60,7 @@ juce::Font font (float height, int styleFlags)
         return juce::Font (preferredFamily, styleName (styleFlags), height);
 
     if (auto face = bundledTypeface (styleFlags))
-        return juce::Font (face).withHeight (height);
+        return juce::Font (face).withHeight (height * substituteScale);
 
     return juce::Font (preferredFamily, styleName (styleFlags), height);
 }

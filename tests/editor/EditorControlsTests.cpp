@@ -60,12 +60,7 @@ TEST_F (EditorTest, KnobsShowCaptionsAndTheParameterValueTexts)
 
 TEST_F (EditorTest, TypedKnobTextIsReadInTheParameterUnit)
 {
-    auto& spike = editor->getKnob (0).slider;
-    juce::Label* valueBox = nullptr;
-    for (auto* child : spike.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            valueBox = label;
-    ASSERT_NE (valueBox, nullptr);
+    auto* valueBox = &editor_testing::valueBox (editor->getKnob (0).slider);
     EXPECT_EQ (valueBox->getText(), "60 %");
 
     HostRecorder host;
@@ -246,4 +241,33 @@ TEST_F (EditorTest, StallLetsMouseClicksFallThrough)
 
     auto& content = editor->getContent();
     EXPECT_EQ (content.getComponentAt (juce::Point<int> (400, 200)), &content);
+}
+
+TEST_F (EditorTest, TooltipsScaleWithTheEditor)
+{
+    juce::TooltipWindow* tooltip = nullptr;
+    for (auto* child : editor->getContent().getChildren())
+        if (auto* window = dynamic_cast<juce::TooltipWindow*> (child))
+            tooltip = window;
+    ASSERT_NE (tooltip, nullptr);
+
+    auto& knob = editor->getKnob (5).slider;
+    const auto tip = knob.getTooltip();
+    auto& lookAndFeel = dynamic_cast<VelmoraLookAndFeel&> (editor->getLookAndFeel());
+    const auto designSize = lookAndFeel.getTooltipBounds (tip, {}, { 0, 0, 980, 680 }).getWidth();
+
+    for (const auto width : { 735, 1960 })
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, width * 34 / 49);
+        const auto scale = (float) width / 980.0f;
+
+        tooltip->displayTip (knob.localPointToGlobal (knob.getLocalBounds().getCentre()), tip);
+        ASSERT_TRUE (tooltip->isVisible());
+
+        const auto area = editor->getLocalArea (tooltip, tooltip->getLocalBounds());
+        EXPECT_NEAR ((float) area.getWidth(), (float) designSize * scale, 2.0f);
+        EXPECT_TRUE (editor->getLocalBounds().contains (area));
+        tooltip->hideTip();
+    }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace juce
 {
@@ -24,6 +25,16 @@ inline void dispatchPendingMessages()
     for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
+}
+
+// The label a slider shows its value in and lets the user type into.
+inline juce::Label& valueBox (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return *label;
+
+    throw std::runtime_error ("slider without value box");
 }
 
 // Counts what the processor tells the host.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end run of the standalone program on a private X display and a private JACK server:
-# start, window, notes from the computer keyboard into JACK, screenshot, close button, settings
-# file, and a second start that restores a changed parameter.
+# start, window, notes from the computer keyboard into JACK, again after a click on a button,
+# screenshot, close button, settings file, and a second start that restores a changed parameter.
 #   standalone_e2e.sh <path to the Borstenharfe program> <folder for screenshot and logs>
 # Exit 77 (skipped) when Xvfb, jackd or xdotool are missing. Every wait is bounded; CTest runs it
 # under timeout, whose SIGTERM still cleans up.
@@ -85,6 +85,7 @@ start_app() {
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$window")"
     window_width=$WIDTH
+    window_height=$HEIGHT
     say "$1 start: window $window ${WIDTH}x${HEIGHT}"
 }
 
@@ -134,9 +135,21 @@ fi
 sounds "$peak" || fail "keys a, d, g gave a silent output"
 say "keys sounded through JACK"
 
+# A click on a button must leave the computer keys on the on-screen keyboard. The editor (980 x 680
+# at first start) sits at the bottom of the window between equal side borders; "Echte Schweine" is
+# centred at (866, 24) in it.
+border=$(((window_width - 980) / 2))
+top=$((window_height - 680 - border))
+xdotool mousemove --window "$window" $((border + 866)) $((top + 24)) click 1
+sleep 0.5
+peak=$(record "$work/after-click.wav" 4)
+say "peak while keys are held after a click on \"Echte Schweine\": $peak"
+sounds "$peak" || fail "keys a, d, g were silent after a click on a button"
+
 close_like_a_user
 [ -f "$settings" ] || fail "no settings file at $settings"
 "${helper[@]}" check "$settings" | tee -a "$log" || fail "settings file without a valid filterState"
+"${helper[@]}" check "$settings" | grep -q ' source=1\.0\b' || fail "the click missed \"Echte Schweine\""
 # JUCE keeps "audioSetup" empty until a device setup has been chosen explicitly.
 grep -q 'name="audioSetup"' "$settings" || fail "no audioSetup in the settings file"
 grep -q 'name="windowX"' "$settings" && grep -q 'name="windowY"' "$settings" || fail "no window position stored"
