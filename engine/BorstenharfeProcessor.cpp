@@ -1,6 +1,7 @@
 #include "engine/BorstenharfeProcessor.h"
 
 #include "engine/ParameterIDs.h"
+#include "voices/OutputStage.h"
 #include "voices/PigSynthVoice.h"
 
 #include <algorithm>
@@ -52,6 +53,7 @@ BorstenharfeProcessor::BorstenharfeProcessor()
 
     synthesiser.addSound (new PigSound());
     synthesiser.setNoteStealingEnabled (true);
+    synthesiser.prepareBank (sharedControls);
 }
 
 BorstenharfeProcessor::~BorstenharfeProcessor() = default;
@@ -65,7 +67,14 @@ void BorstenharfeProcessor::prepareToPlay (double sampleRate, int)
     lastStall = -1.0f;
     gainSmoother.setCurrentAndTargetValue (gainFactor (gainParam->load()));
     keyboardState.reset();
+    stallSleep.prepare (sampleRate);
     updateParameters();
+}
+
+void BorstenharfeProcessor::setVoiceEngine (pig::VoiceEngine engine)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    synthesiser.setVoiceEngine (engine);
 }
 
 void BorstenharfeProcessor::releaseResources() {}
@@ -96,6 +105,7 @@ void BorstenharfeProcessor::updateParameters()
         room.width = 0.85f;
         room.freezeMode = 0.0f;
         reverb.setParameters (room);
+        stallSleep.retuned();
     }
 
     gainSmoother.setTargetValue (gainFactor (gainParam->load()));
@@ -106,7 +116,6 @@ void BorstenharfeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
-    const int numChannels = buffer.getNumChannels();
 
     buffer.clear();
     updateParameters();
@@ -122,6 +131,19 @@ void BorstenharfeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     synthesiser.renderNextBlock (buffer, midi, 0, numSamples);
 
+    if (synthesiser.isRenderingInBank())
+        applyStallAndGainInBank (buffer);
+    else
+        applyStallAndGain (buffer);
+
+    midi.clear();
+}
+
+void BorstenharfeProcessor::applyStallAndGain (juce::AudioBuffer<float>& buffer)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
     if (numChannels >= 2)
         reverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
     else if (numChannels == 1)
@@ -134,8 +156,60 @@ void BorstenharfeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         for (int c = 0; c < numChannels; ++c)
             channels[c][i] = ::tanhf (channels[c][i] * g);
     }
+}
 
-    midi.clear();
+// The same stall and output stage with the bank's engine: the tanh runs along the samples, and once
+// the stall has rung out it sleeps, so a block without sound costs next to nothing.
+void BorstenharfeProcessor::applyStallAndGainInBank (juce::AudioBuffer<float>& buffer)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    const int voiced = std::min (numChannels, 2); // the voices and the stall use the first two
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    const auto peak = [&] {
+        float result = 0.0f;
+        for (int c = 0; c < voiced; ++c)
+            result = std::max (result, pig::peakOf (channels[c], numSamples));
+        return result;
+    };
+
+    const bool silent = peak() == 0.0f;
+    stallSleep.hear (silent, numSamples);
+    if (stallSleep.isAsleep())
+    {
+        // tanh (0) is 0: the cleared block is already the output.
+        gainSmoother.skip (numSamples);
+        return;
+    }
+
+    if (numChannels >= 2)
+        reverb.processStereo (channels[0], channels[1], numSamples);
+    else if (numChannels == 1)
+        reverb.processMono (channels[0], numSamples);
+
+    if (silent && stallSleep.fallsAsleep (peak()))
+        reverb.reset();
+
+    if (! gainSmoother.isSmoothing())
+    {
+        pig::softClip (channels, numChannels, gainSmoother.getTargetValue(), numSamples);
+        gainSmoother.skip (numSamples);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += static_cast<int> (gainRamp.size()))
+    {
+        const int length = std::min (static_cast<int> (gainRamp.size()), numSamples - start);
+        for (int i = 0; i < length; ++i)
+            gainRamp[static_cast<size_t> (i)] = gainSmoother.getNextValue();
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float* part = channels[c] + start;
+            pig::softClip (&part, 1, gainRamp.data(), length);
+        }
+    }
 }
 
 const juce::String BorstenharfeProcessor::getName() const { return "Borstenharfe"; }

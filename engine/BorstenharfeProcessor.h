@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/StallSleep.h"
+#include "voices/PigSynthesiser.h"
 #include "voices/VoiceData.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <array>
 #include <atomic>
 
 // The instrument's audio engine: parameters, keyboard state, 32 pig voices, the stall reverb
@@ -43,12 +46,18 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
+    // The pigs are computed in the SIMD voice bank unless asked for the exact voices. Changing it
+    // silences the notes that sound; call it before playing.
+    void setVoiceEngine (pig::VoiceEngine engine);
+    pig::VoiceEngine getVoiceEngine() const noexcept { return synthesiser.getVoiceEngine(); }
+
     juce::AudioProcessorValueTreeState parameterState;
     juce::MidiKeyboardState keyboardState;
 
     // Read-only views for tests and tools; the audio thread owns these.
     const pig::SharedControls& getSharedControls() const noexcept { return sharedControls; }
-    const juce::Synthesiser& getSynthesiser() const noexcept { return synthesiser; }
+    const PigSynthesiser& getSynthesiser() const noexcept { return synthesiser; }
+    bool isStallAsleep() const noexcept { return stallSleep.isAsleep(); }
     const juce::Reverb& getReverb() const noexcept { return reverb; }
     const juce::AudioBuffer<float>& getGruntBuffer() const noexcept { return gruntBuffer; }
     const juce::AudioBuffer<float>& getSquealBuffer() const noexcept { return squealBuffer; }
@@ -56,14 +65,18 @@ public:
 private:
     void updateParameters();
     void loadSamples();
+    void applyStallAndGain (juce::AudioBuffer<float>& buffer);
+    void applyStallAndGainInBank (juce::AudioBuffer<float>& buffer);
 
-    juce::Synthesiser synthesiser;
+    PigSynthesiser synthesiser;
     juce::Reverb reverb;
     juce::AudioBuffer<float> gruntBuffer;
     juce::AudioBuffer<float> squealBuffer;
     pig::SharedControls sharedControls;
     float lastStall = -1.0f;
     juce::SmoothedValue<float> gainSmoother;
+    StallSleep stallSleep;
+    std::array<float, 256> gainRamp {};
 
     std::atomic<float>* callParam = nullptr;
     std::atomic<float>* spikeParam = nullptr;

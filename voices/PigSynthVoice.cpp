@@ -4,27 +4,36 @@
 
 namespace
 {
-const pig::SampleRegion& regionFor (const pig::SharedControls& shared, int note) noexcept
+// 0 grunt, 1 oink, 2 squeal: the call chosen, or by key.
+int regionIndexFor (const pig::SharedControls& shared, int note) noexcept
 {
-    switch (shared.controls.call)
-    {
-        case 1: return shared.grunt;
-        case 2: return shared.oink;
-        case 3: return shared.squeal;
-        default: break;
-    }
+    if (shared.controls.call >= 1 && shared.controls.call <= 3)
+        return shared.controls.call - 1;
+    return note < 48 ? 0 : (note < 72 ? 1 : 2);
+}
 
-    if (note < 48)
-        return shared.grunt;
-    if (note < 72)
-        return shared.oink;
-    return shared.squeal;
+const pig::SampleRegion& regionFor (const pig::SharedControls& shared, int index) noexcept
+{
+    return index == 0 ? shared.grunt : (index == 1 ? shared.oink : shared.squeal);
 }
 } // namespace
 
 PigSynthVoice::PigSynthVoice (const pig::SharedControls* sharedControls)
     : shared (sharedControls)
 {
+}
+
+void PigSynthVoice::joinBank (pig::VoiceBank* newBank, int newLane) noexcept
+{
+    bank = newBank;
+    lane = newLane;
+}
+
+void PigSynthVoice::laneEnded()
+{
+    synth.active = false;
+    sampled.active = false;
+    clearCurrentNote();
 }
 
 bool PigSynthVoice::canPlaySound (juce::SynthesiserSound* sound)
@@ -49,6 +58,8 @@ void PigSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthes
 
     synth.active = false;
     sampled.active = false;
+    if (bank != nullptr)
+        bank->silence (lane);
     ++noteCounter;
 
     const uint32_t seed = seedFor (noteCounter, midiNoteNumber);
@@ -65,8 +76,9 @@ void PigSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthes
     const float bend = pitchWheelToSemitones (currentPitchWheelPosition);
     const float modWheel = shared->modWheel;
 
+    const int region = regionIndexFor (*shared, midiNoteNumber);
     if (useSample)
-        sampled.start (shared->controls, modWheel, &regionFor (*shared, midiNoteNumber), midiNoteNumber, velocity, bend, rate, seed);
+        sampled.start (shared->controls, modWheel, &regionFor (*shared, region), midiNoteNumber, velocity, bend, rate, seed);
     else
         synth.start (shared->controls, modWheel, midiNoteNumber, velocity, bend, rate, seed);
 
@@ -76,6 +88,14 @@ void PigSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthes
                                   : juce::MathConstants<float>::pi / 4.0f * (1.0f + 0.35f * std::min (x, 1.0f));
     gainLeft = 0.42f * juce::MathConstants<float>::sqrt2 * ::cosf (theta);
     gainRight = 0.42f * juce::MathConstants<float>::sqrt2 * ::sinf (theta);
+
+    if (bank != nullptr)
+    {
+        if (useSample)
+            bank->startSample (lane, sampled, region, gainLeft, gainRight);
+        else
+            bank->startSynth (lane, synth, gainLeft, gainRight);
+    }
 }
 
 void PigSynthVoice::stopNote (float, bool allowTailOff)
@@ -84,11 +104,15 @@ void PigSynthVoice::stopNote (float, bool allowTailOff)
     {
         synth.releasing = true;
         sampled.releasing = true;
+        if (bank != nullptr)
+            bank->release (lane);
         return;
     }
 
     synth.active = false;
     sampled.active = false;
+    if (bank != nullptr)
+        bank->silence (lane);
     clearCurrentNote();
 }
 
@@ -97,6 +121,8 @@ void PigSynthVoice::pitchWheelMoved (int newPitchWheelValue)
     const float bend = pitchWheelToSemitones (newPitchWheelValue);
     synth.pitchBend = bend;
     sampled.pitchBend = bend;
+    if (bank != nullptr)
+        bank->setPitchBend (lane, bend);
 }
 
 void PigSynthVoice::controllerMoved (int, int) {}
@@ -141,6 +167,10 @@ void PigSynthVoice::render (Generator& generator, juce::AudioBuffer<float>& outp
 
 void PigSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
+    // A voice in a bank is rendered with all the others by the bank.
+    if (bank != nullptr)
+        return;
+
     if (useSample)
         render (sampled, outputBuffer, startSample, numSamples);
     else

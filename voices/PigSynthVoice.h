@@ -2,6 +2,7 @@
 
 #include "voices/SampleVoice.h"
 #include "voices/Voice.h"
+#include "voices/VoiceBank.h"
 #include "voices/VoiceData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -16,11 +17,18 @@ public:
     bool appliesToChannel (int) override { return true; }
 };
 
-// One synthesiser voice carrying both pig generators; "source" picks one per note.
+// One synthesiser voice carrying both pig generators; "source" picks one per note. Joined to a lane
+// of a voice bank, the voice still starts every note with its own generator, so the call begins
+// exactly, and then hands it to its lane, which the bank renders beside all the others.
 class PigSynthVoice : public juce::SynthesiserVoice
 {
 public:
     explicit PigSynthVoice (const pig::SharedControls* sharedControls);
+
+    // A null bank: the voice renders its own generator, one sample at a time.
+    void joinBank (pig::VoiceBank* bank, int lane) noexcept;
+    // Frees the voice once its lane's call has died away in the bank.
+    void laneEnded();
 
     bool canPlaySound (juce::SynthesiserSound*) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
@@ -46,6 +54,8 @@ private:
     void render (Generator& generator, juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples);
 
     const pig::SharedControls* shared;
+    pig::VoiceBank* bank = nullptr;
+    int lane = 0;
     pig::Voice synth;
     pig::SampleVoice sampled;
     bool useSample = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -25,5 +26,47 @@ inline float breathInterval (float breath, uint32_t& state) noexcept
 
 // Below this "breath" value the tone is held without breaths.
 constexpr float minimumBreath = 0.02f;
+
+// The synthetic pig's breathing at a control update, phraseTime already advanced: a breath starts a
+// new call with its own glide and vowel; breathing switched on mid-note waits at least 50 ms.
+inline void scheduleCallBreath (float& phraseTime, float& nextBreath, bool releasing, float breath,
+                                uint32_t& rng) noexcept
+{
+    if (nextBreath > 0.0f && phraseTime >= nextBreath && ! releasing)
+    {
+        phraseTime = 0.0f;
+        nextBreath = breath >= minimumBreath ? breathInterval (breath, rng) : 0.0f;
+    }
+    else if (breath < minimumBreath)
+    {
+        nextBreath = 0.0f;
+    }
+    else if (nextBreath <= 0.0f)
+    {
+        nextBreath = std::max (breathInterval (breath, rng), phraseTime + 0.05f);
+    }
+}
+
+// The recorded pig's breathing at a control update, phraseTime already advanced. Returns true when a
+// breath was taken, after which the pig calls again from the start of its recording.
+inline bool scheduleRecordingBreath (float& phraseTime, float& nextBreath, bool releasing, float breath,
+                                     uint32_t& rng) noexcept
+{
+    if (breath < minimumBreath)
+    {
+        nextBreath = 0.0f;
+    }
+    else if (nextBreath <= 0.0f)
+    {
+        nextBreath = std::max (breathInterval (breath, rng), phraseTime + 0.05f);
+    }
+    else if (phraseTime >= nextBreath && ! releasing)
+    {
+        phraseTime = 0.0f;
+        nextBreath = breathInterval (breath, rng);
+        return true;
+    }
+    return false;
+}
 
 } // namespace pig

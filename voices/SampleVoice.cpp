@@ -1,6 +1,7 @@
 #include "voices/SampleVoice.h"
 
 #include "voices/Random.h"
+#include "voices/RecordingShape.h"
 #include "voices/VoiceStages.h"
 
 #include <algorithm>
@@ -80,21 +81,8 @@ void SampleVoice::updateControl() noexcept
 
     phraseTime += dt;
 
-    if (controls.breath < minimumBreath)
-    {
-        nextBreath = 0.0f;
-    }
-    else if (nextBreath <= 0.0f)
-    {
-        // Breathing switched on mid-note: give the phrase at least 50 ms before the first breath.
-        nextBreath = std::max (breathInterval (controls.breath, rng), phraseTime + 0.05f);
-    }
-    else if (phraseTime >= nextBreath && ! releasing)
-    {
-        phraseTime = 0.0f;
-        nextBreath = breathInterval (controls.breath, rng);
+    if (scheduleRecordingBreath (phraseTime, nextBreath, releasing, controls.breath, rng))
         position = 0.0;
-    }
 
     // The last 18 % of a phrase is the pig drawing breath.
     gateTarget = breathGateTarget (nextBreath, phraseTime, releasing);
@@ -103,42 +91,30 @@ void SampleVoice::updateControl() noexcept
     vibratoPhase += 5.0f * dt;
     if (vibratoPhase >= 1.0f)
         vibratoPhase -= 1.0f;
-    const float vibrato = 0.9f * modWheel * ::sinf (twoPi * vibratoPhase);
-    const float f0 = pitchToFrequency (static_cast<float> (note) + pitchBend + vibrato);
+    const float f0 = pitchToFrequency (recordingPitch (note, pitchBend, modWheel, vibratoPhase));
 
     subStep = f0 / sampleRate;
 
     followerAttack = smoothingCoefficient (0.004f, sampleRate);
     followerRelease = smoothingCoefficient (0.06f, sampleRate);
 
-    // The loop's one-zero low-pass adds a quarter sample of delay.
     const float period = sampleRate / f0;
-    delayTarget = std::min (std::max (period - 0.25f, 2.0f), 16380.0f);
-    // Feedback per period chosen so that the comb rings down with a 0.6 s time constant at any pitch.
-    feedback = std::min (::expf (-period / (0.6f * sampleRate)), 0.985f);
+    delayTarget = combDelayFor (period);
+    feedback = combFeedbackFor (period, sampleRate);
 
-    // Far from its own pitch a recording stops sounding like the animal, so the speed is held to 0.25..1.8.
-    const float noteFrequency = pitchToFrequency (static_cast<float> (note));
-    const float ratio = std::min (std::max (noteFrequency / region->baseFrequency, 0.25f), 1.8f);
-    const float speed = ::exp2f (-0.5f * controls.age) * ratio;
+    const float speed = ::exp2f (-0.5f * controls.age) * speedRatioFor (note, region->baseFrequency);
     step = static_cast<double> (region->sampleRate) * static_cast<double> (speed) / static_cast<double> (sampleRate);
 
-    // A bigger throat lowers the nasal resonance; on high keys it is held at 1.5 f0, above the fundamental.
-    const float throat = throatScale (controls.age, note);
-    const float nasal = 1250.0f * throat < 1.5f * f0 ? 1.5f * f0 : 1250.0f * throat;
-    resonator.set (nasal, 0.16666667f, sampleRate);
+    resonator.set (nasalFrequencyFor (throatScale (controls.age, note), f0), 0.16666667f, sampleRate);
     resonatorGain = 0.8f * controls.snout;
 
     attackStep = attackStepFor (controls.spike, sampleRate);
-
-    // Deep keys get more sawtooth, so a low grunt still shows its pitch.
-    const float lowness = static_cast<float> (48 - note) / 24.0f;
-    subLevel = lowness < 0.0f ? 1.0f : (lowness > 1.0f ? 4.0f : 3.0f * lowness + 1.0f);
+    subLevel = subLevelFor (note);
 
     releaseFactor = releaseFactorFor (controls.release, sampleRate);
     meanSquareCoef = smoothingCoefficient (0.05f, sampleRate);
 
-    drive = 1.0f + 2.5f * controls.rough + velocity * controls.spike;
+    drive = recordingDriveFor (controls.rough, velocity, controls.spike);
     driveCeiling = ::tanhf (drive);
     outputGain = 0.35f + 0.65f * (velocity * velocity);
 }
@@ -180,14 +156,7 @@ float SampleVoice::nextSample() noexcept
 
     position += step;
     if (position >= loopEnd)
-    {
-        // A step longer than the loop (tiny loops, fast playback) must still land inside it.
-        const double span = loopEnd - (loopStart + crossfade);
-        double excess = position - loopEnd;
-        if (excess >= span)
-            excess = span > 0.0 ? std::fmod (excess, span) : 0.0;
-        position = loopStart + crossfade + excess;
-    }
+        position = wrapIntoLoop (position, loopStart, loopEnd, crossfade);
 
     delay += (delayTarget - delay) * 0.05f;
     const float r = static_cast<float> (writeIndex) - delay + static_cast<float> (delayLineSize);

@@ -1,5 +1,6 @@
 #include "voices/Voice.h"
 
+#include "voices/CallShape.h"
 #include "voices/Random.h"
 #include "voices/VoiceStages.h"
 
@@ -10,10 +11,6 @@ namespace pig
 {
 namespace
 {
-    constexpr int32_t grunt = 1;
-    constexpr int32_t oink = 2;
-    constexpr int32_t squeal = 3;
-
     // Sawtooth with the polyBLEP residual taken off around the wrap, so high notes do not alias.
     inline float bandLimitedSaw (float phase, float increment) noexcept
     {
@@ -110,21 +107,7 @@ void Voice::updateControl (bool initial) noexcept
         phraseTime += dt;
         noteTime += dt;
 
-        if (nextBreath > 0.0f && phraseTime >= nextBreath && ! releasing)
-        {
-            // A breath: the next phrase is a new call with its own glide and vowel.
-            phraseTime = 0.0f;
-            nextBreath = breath >= minimumBreath ? breathInterval (breath, rng) : 0.0f;
-        }
-        else if (breath < minimumBreath)
-        {
-            nextBreath = 0.0f;
-        }
-        else if (nextBreath <= 0.0f)
-        {
-            // Breathing just switched on: never gasp within the next 50 ms.
-            nextBreath = std::max (breathInterval (breath, rng), phraseTime + 0.05f);
-        }
+        scheduleCallBreath (phraseTime, nextBreath, releasing, breath, rng);
     }
 
     // The pig draws breath during the last 18 % of each phrase; a released note is never gated.
@@ -139,116 +122,54 @@ void Voice::updateControl (bool initial) noexcept
     jitter += (jitterTarget - jitter) * 0.02f;
 
     // Vibrato fades in between 0.25 s and 0.65 s and does not restart with a breath.
-    const float vibratoDepth = std::clamp ((noteTime - 0.25f) / 0.4f, 0.0f, 1.0f) * (callType == grunt ? 0.03f : 0.08f)
-                               + 0.9f * modWheel;
-    vibratoPhase += dt * (callType == squeal ? 5.5f : 4.2f);
+    const CallTraits& call = traitsOf (callType);
+    const float vibratoDepth = std::clamp ((noteTime - 0.25f) / 0.4f, 0.0f, 1.0f) * call.vibratoDepth + 0.9f * modWheel;
+    vibratoPhase += dt * call.vibratoRate;
     if (vibratoPhase >= 1.0f)
         vibratoPhase -= 1.0f;
 
     const float t = phraseTime;
-    const float p = releaseProgress;
-    const float velocityScale = 0.5f * v + 0.5f;
-
-    float glide, drop, detune, tremoloRate, flutterDepth, noiseWobble, driveBase;
-    switch (callType)
-    {
-        case grunt:
-            // Falls into the note from above.
-            glide = (2.0f * s + 1.0f) * velocityScale * ::expf (-t / 0.07f);
-            drop = 0.5f * p;
-            detune = 0.003f;
-            tremoloRate = 22.0f + 12.0f * r;
-            flutterDepth = 0.35f + 0.55f * r;
-            aspiration = 0.05f + 0.3f * r;
-            noiseWobble = 0.04f;
-            driveBase = 2.5f;
-            break;
-        case oink:
-            // Rises into the note from below.
-            glide = -(3.0f * s + 1.5f) * velocityScale * ::expf (-t / 0.05f);
-            drop = 0.5f * p;
-            detune = 0.003f;
-            tremoloRate = 40.0f;
-            flutterDepth = 0.2f * r;
-            aspiration = 0.05f + 0.3f * r;
-            noiseWobble = 0.04f;
-            driveBase = 2.5f;
-            break;
-        default:
-            // Shoots up from far below with a small overshoot hump; a harder spike slides faster.
-            glide = 0.6f * s * ::expf (-t / 0.12f) * (1.0f - ::expf (-t / 0.02f))
-                    - (10.0f * s + 4.0f) * velocityScale * ::expf (-t / (0.09f - 0.06f * s));
-            drop = (3.0f * s + 1.0f) * p;
-            detune = 0.0045f;
-            tremoloRate = 70.0f;
-            flutterDepth = 0.25f * r;
-            aspiration = 0.08f + 0.55f * r;
-            noiseWobble = 0.22f;
-            driveBase = 4.0f;
-            break;
-    }
-
-    const float pitch = static_cast<float> (note) + pitchBend + glide + vibratoDepth * ::sinf (twoPi * vibratoPhase)
-                        + 0.1f * r * jitter - drop;
+    const float pitch = pitchOf (callType, note, pitchBend, s, v, r, t, vibratoDepth, vibratoPhase, jitter, releaseProgress);
     const float f0 = pitchToFrequency (pitch);
 
     // Past 0.45 cycles per sample the polyBLEP saw stops being a saw.
-    const float d = detune * r;
+    const float d = call.detune * r;
     incTarget[0] = std::min (f0 * (1.0f + d) / sampleRate, 0.45f);
     incTarget[1] = std::min (f0 * (1.0f - d) / sampleRate, 0.45f);
 
     // Older pigs have longer throats; resonances also rise slowly with the key.
     const float throat = throatScale (controls.age, note);
 
-    // The oink's vowel opens between 50 ms and 210 ms into each phrase.
-    float x = std::clamp ((t - 0.05f) / 0.16f, 0.0f, 1.0f);
-    x = x * x * (3.0f - 2.0f * x);
+    const float x = vowelPosition (t);
+    const float f1 = call.f1 + call.f1Vowel * x;
+    const float f2 = call.f2 + call.f2Vowel * x;
+    const float f3 = call.f3 + call.f3Vowel * x;
 
-    float f1, f2, f3, q1, q23, g1, g2, g3;
-    switch (callType)
-    {
-        case grunt:
-            f1 = 280.0f; f2 = 620.0f; f3 = 1900.0f;
-            q1 = 5.0f; q23 = 6.0f;
-            g1 = 1.0f; g2 = 0.7f; g3 = 0.25f;
-            break;
-        case oink:
-            f1 = 420.0f - 80.0f * x; f2 = 850.0f + 1100.0f * x; f3 = 2400.0f + 400.0f * x;
-            q1 = 3.5f; q23 = 5.0f;
-            g1 = 0.7f; g2 = 0.95f; g3 = 0.6f;
-            break;
-        default:
-            f1 = 850.0f; f2 = 2300.0f; f3 = 3700.0f;
-            q1 = 3.0f; q23 = 3.5f;
-            g1 = 0.55f; g2 = 0.9f + 0.5f * v; g3 = 1.0f;
-            break;
-    }
-
-    // Low keys get the chest: the body resonance at the fundamental fades out from C2 to C5.
-    const float low = note <= 36 ? 1.0f : (note >= 72 ? 0.0f : 1.0f - static_cast<float> (note - 36) / 36.0f);
+    const float low = chestShare (note);
     const float snout = controls.snout;
 
     // A formant never sinks below the harmonic it belongs to.
-    resonators[0].set (std::max (f0, f1 * throat), 1.0f / q1, sampleRate);
-    resonators[1].set (std::max (2.0f * f0, f2 * throat), 1.0f / q23, sampleRate);
-    resonators[2].set (std::max (3.0f * f0, f3 * throat), 1.0f / q23, sampleRate);
+    resonators[0].set (std::max (f0, f1 * throat), 1.0f / call.q1, sampleRate);
+    resonators[1].set (std::max (2.0f * f0, f2 * throat), 1.0f / call.q23, sampleRate);
+    resonators[2].set (std::max (3.0f * f0, f3 * throat), 1.0f / call.q23, sampleRate);
     resonators[3].set (std::max (1.5f * f0, 1250.0f * throat), 0.1f, sampleRate);
     resonators[4].set (650.0f * throat, 0.2f, sampleRate);
     resonators[5].set (f0, 0.6666667f, sampleRate);
 
-    resonatorGain[0] = g1;
-    resonatorGain[1] = g2;
-    resonatorGain[2] = g3;
+    resonatorGain[0] = call.g1;
+    resonatorGain[1] = call.g2 + call.g2Velocity * v;
+    resonatorGain[2] = call.g3;
     resonatorGain[3] = 0.9f * snout;
     resonatorGain[4] = 0.5f * snout;
-    resonatorGain[5] = 0.7f * low + (callType == squeal ? 0.15f : 0.35f);
+    resonatorGain[5] = 0.7f * low + call.bodyGain;
 
-    tremoloStep = tremoloRate / sampleRate;
-    tremoloDepth = flutterDepth;
+    tremoloStep = (call.tremoloRate + call.tremoloRateRough * r) / sampleRate;
+    tremoloDepth = call.flutterDepth + call.flutterDepthRough * r;
+    aspiration = call.aspiration + call.aspirationRough * r;
 
-    noiseFm = (1.0f - 0.7f * low) * noiseWobble * r;
+    noiseFm = (1.0f - 0.7f * low) * call.noiseWobble * r;
     shimmer = 0.22f * r;
-    drive = 1.0f + v * s + driveBase * r;
+    drive = callDriveFor (callType, v, s, r);
     driveCeiling = ::tanhf (drive);
 
     attackStep = attackStepFor (s, sampleRate);

@@ -1,0 +1,360 @@
+// Pieces both pigs' bank kernels share, compiled once per SIMD target: each kernel source includes
+// this inside its own pass over the targets.
+#if defined(BORSTENHARFE_VOICES_BANK_KERNEL_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef BORSTENHARFE_VOICES_BANK_KERNEL_INL_H_
+#undef BORSTENHARFE_VOICES_BANK_KERNEL_INL_H_
+#else
+#define BORSTENHARFE_VOICES_BANK_KERNEL_INL_H_
+#endif
+
+#include <hwy/contrib/math/math-inl.h>
+#include <hwy/highway.h>
+
+#include "voices/CallShape.h"
+#include "voices/VoiceBankKernel.h"
+#include "voices/VoiceStages.h"
+
+#include <algorithm>
+
+HWY_BEFORE_NAMESPACE();
+namespace pig
+{
+namespace HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DF = hn::ScalableTag<float>;
+using DI = hn::RebindToSigned<DF>;
+using DU = hn::RebindToUnsigned<DF>;
+using VF = hn::Vec<DF>;
+using VI = hn::Vec<DI>;
+using VU = hn::Vec<DU>;
+using MF = hn::Mask<DF>;
+using MI = hn::Mask<DI>;
+
+// The bank needs at least two lanes; on a processor without SSSE3 (Highway's one-lane fallback) the
+// instrument plays its exact voices instead, which is what a one-lane bank would be.
+#if HWY_TARGET != HWY_SCALAR
+
+template <typename T>
+HWY_INLINE void forEachLane (const MF mask, int32_t base, T&& perLane)
+{
+    const DF d;
+    uint8_t bits[(hn::MaxLanes (d) + 7) / 8 + 8] = {};
+    hn::StoreMaskBits (d, mask, bits);
+    const int32_t n = static_cast<int32_t> (hn::Lanes (d));
+    for (int32_t i = 0; i < n; ++i)
+        if ((bits[i / 8] >> (i % 8)) & 1)
+            perLane (base + i);
+}
+
+HWY_INLINE uint32_t laneBits (const MF mask, int32_t base)
+{
+    uint32_t result = 0;
+    forEachLane (mask, base, [&] (int32_t lane) { result |= 1u << lane; });
+    return result;
+}
+
+HWY_INLINE MF flagsOf (const Lanes<int32_t>& flags, int32_t base)
+{
+    const DF d;
+    const DI di;
+    return hn::RebindMask (d, hn::Ne (hn::Load (di, flags.v + base), hn::Zero (di)));
+}
+
+HWY_INLINE void storeFlags (const MF mask, Lanes<int32_t>& flags, int32_t base)
+{
+    const DI di;
+    hn::Store (hn::IfThenElseZero (hn::RebindMask (di, mask), hn::Set (di, 1)), di, flags.v + base);
+}
+
+HWY_INLINE VF load (const Lanes<float>& field, int32_t base) { return hn::Load (DF(), field.v + base); }
+HWY_INLINE void store (VF v, Lanes<float>& field, int32_t base) { hn::Store (v, DF(), field.v + base); }
+HWY_INLINE void storeWhere (const MF mask, VF v, Lanes<float>& field, int32_t base)
+{
+    store (hn::IfThenElse (mask, v, load (field, base)), field, base);
+}
+
+// One xorshift32 draw per lane, -1..1, as pig::draw makes it.
+HWY_INLINE VF drawUniform (VU& state)
+{
+    const DF d;
+    VU x = state;
+    x = hn::Xor (x, hn::ShiftLeft<13> (x));
+    x = hn::Xor (x, hn::ShiftRight<17> (x));
+    x = hn::Xor (x, hn::ShiftLeft<5> (x));
+    state = x;
+    return hn::Sub (hn::Mul (hn::ConvertTo (d, x), hn::Set (d, 4.656612873077392578125e-10f)), hn::Set (d, 1.0f));
+}
+
+HWY_INLINE VF tangent (VF x)
+{
+    const DF d;
+    return hn::Div (hn::Sin (d, x), hn::Cos (d, x));
+}
+
+// pig::Svf::set for the lanes whose tuning moved: the warped frequency's tangent is the one vector
+// approximation in the control update, taken only when a lane's frequency really changed.
+HWY_INLINE void tuneResonator (const MF tick, VF frequency, VF k, float sampleRate, Lanes<float>& tunedArgument,
+                               Lanes<float>& a1, Lanes<float>& a2, Lanes<float>& a3, int32_t base)
+{
+    const DF d;
+    frequency = hn::IfThenElse (hn::Lt (frequency, hn::Set (d, 10.0f)), hn::Set (d, 10.0f),
+                                hn::Min (frequency, hn::Set (d, 0.45f * sampleRate)));
+    const VF argument = hn::Div (hn::Mul (hn::Set (d, 3.14159265358979f), frequency), hn::Set (d, sampleRate));
+    const MF moved = hn::And (tick, hn::Not (hn::Eq (argument, load (tunedArgument, base))));
+    if (hn::AllFalse (d, moved))
+        return;
+
+    const VF g = tangent (argument);
+    const VF one = hn::Set (d, 1.0f);
+    const VF newA1 = hn::Div (one, hn::Add (one, hn::Mul (g, hn::Add (g, k))));
+    const VF newA2 = hn::Mul (g, newA1);
+    storeWhere (moved, newA1, a1, base);
+    storeWhere (moved, newA2, a2, base);
+    storeWhere (moved, hn::Mul (g, newA2), a3, base);
+    storeWhere (moved, argument, tunedArgument, base);
+}
+
+// Breath gate target: the last 18 % of a phrase is silent, a released note never is.
+HWY_INLINE VF gateTargetOf (VF nextBreath, VF phraseTime, MF releasing)
+{
+    const DF d;
+    const MF gated = hn::AndNot (releasing, hn::And (hn::Gt (nextBreath, hn::Zero (d)),
+                                                      hn::Gt (phraseTime, hn::Mul (hn::Set (d, 0.82f), nextBreath))));
+    return hn::IfThenZeroElse (gated, hn::Set (d, 1.0f));
+}
+
+// The part of every generator after its tone: loudness, saturation, envelope, gate, velocity and
+// the DC blocker, as in pig::Voice and pig::SampleVoice. The loudness's inverse square root and the
+// drive's ceiling come as reciprocals: they only scale the sound, never steer its timing.
+struct Finish
+{
+    VF meanSquare, meanSquareCoef, drive, driveInverse, envelope, attackStep, releaseFactor;
+    VF gate, gateTarget, gateCoef, outputGain, dcX1, dcY1;
+
+    // y: the tone; beforeDrive: what scales it on its way into the saturation. Returns one output
+    // sample; a lane still alive whose release has died away leaves alive for ended after it.
+    HWY_INLINE VF run (VF y, VF beforeDrive, MF releasing, MF& alive, MF& ended)
+    {
+        const DF d;
+        meanSquare = hn::Add (meanSquare, hn::Mul (hn::Sub (hn::Mul (y, y), meanSquare), meanSquareCoef));
+        const VF x = hn::Add (meanSquare, hn::Set (d, 1e-9f));
+        const VF guess = hn::ApproximateReciprocalSqrt (x);
+        const VF inverseRoot = hn::Mul (guess, hn::Sub (hn::Set (d, 1.5f), hn::Mul (hn::Mul (hn::Set (d, 0.5f), x), hn::Mul (guess, guess))));
+        const VF loudness = hn::Min (hn::Max (hn::Mul (hn::Set (d, 0.5f), inverseRoot), hn::Set (d, 0.3f)), hn::Set (d, 5.0f));
+        const VF w = hn::Mul (hn::Tanh (d, hn::Mul (hn::Mul (hn::Mul (loudness, y), beforeDrive), drive)), driveInverse);
+
+        const VF rising = hn::Min (hn::Add (envelope, attackStep), hn::Set (d, 1.0f));
+        envelope = hn::IfThenElse (releasing, hn::Mul (envelope, releaseFactor), rising);
+        const MF gone = hn::And (alive, hn::And (releasing, hn::Lt (envelope, hn::Set (d, 1e-4f))));
+
+        gate = hn::Add (gate, hn::Mul (hn::Sub (gateTarget, gate), gateCoef));
+        const VF out = hn::Mul (hn::Mul (gate, hn::Mul (w, envelope)), outputGain);
+        dcY1 = hn::Sub (hn::Add (hn::Mul (hn::Set (d, 0.9985f), dcY1), out), dcX1);
+        dcX1 = out;
+
+        const VF sample = hn::IfThenElseZero (alive, dcY1);
+        ended = hn::Or (ended, gone);
+        alive = hn::AndNot (gone, alive);
+        return sample;
+    }
+
+    HWY_INLINE void loadState (const Lanes<float>& ms, const Lanes<float>& env, const Lanes<float>& g,
+                               const Lanes<float>& x1, const Lanes<float>& y1, const Lanes<float>& gain, int32_t base)
+    {
+        meanSquare = load (ms, base);
+        envelope = load (env, base);
+        gate = load (g, base);
+        dcX1 = load (x1, base);
+        dcY1 = load (y1, base);
+        outputGain = load (gain, base);
+    }
+
+    HWY_INLINE void storeState (Lanes<float>& ms, Lanes<float>& env, Lanes<float>& g, Lanes<float>& x1,
+                                Lanes<float>& y1, int32_t base) const
+    {
+        store (meanSquare, ms, base);
+        store (envelope, env, base);
+        store (gate, g, base);
+        store (dcX1, x1, base);
+        store (dcY1, y1, base);
+    }
+
+    template <typename LanesType>
+    HWY_INLINE void loadControls (const LanesType& L, int32_t base)
+    {
+        meanSquareCoef = load (L.meanSquareCoef, base);
+        drive = load (L.drive, base);
+        driveInverse = load (L.driveInverse, base);
+        attackStep = load (L.attackStep, base);
+        releaseFactor = load (L.releaseFactor, base);
+        gateTarget = load (L.gateTarget, base);
+        gateCoef = load (L.gateCoef, base);
+    }
+};
+
+// A sine and cosine turned on by one sample's phase step: (c, s) times (turnC, turnS).
+HWY_INLINE void turn (VF& cosine, VF& sine, VF turnCosine, VF turnSine)
+{
+    const VF c = hn::Sub (hn::Mul (cosine, turnCosine), hn::Mul (sine, turnSine));
+    sine = hn::Add (hn::Mul (sine, turnCosine), hn::Mul (cosine, turnSine));
+    cosine = c;
+}
+
+// At a control update: the oscillator set from its phase again (so rounding never piles up), and its
+// turn per sample worked out afresh where the step moved.
+HWY_INLINE void resetOscillator (const MF tick, const Lanes<float>& phase, VF step, Lanes<float>& sine, Lanes<float>& cosine,
+                                 Lanes<float>& turnSine, Lanes<float>& turnCosine, Lanes<float>& turnStep, int32_t base)
+{
+    const DF d;
+    const VF angle = hn::Mul (hn::Set (d, twoPi), load (phase, base));
+    storeWhere (tick, hn::Sin (d, angle), sine, base);
+    storeWhere (tick, hn::Cos (d, angle), cosine, base);
+
+    const MF moved = hn::And (tick, hn::Not (hn::Eq (step, load (turnStep, base))));
+    if (hn::AllFalse (d, moved))
+        return;
+    const VF turnAngle = hn::Mul (hn::Set (d, twoPi), step);
+    storeWhere (moved, hn::Sin (d, turnAngle), turnSine, base);
+    storeWhere (moved, hn::Cos (d, turnAngle), turnCosine, base);
+    storeWhere (moved, step, turnStep, base);
+}
+
+HWY_INLINE VF byCall (VI callType, float grunt, float oink, float squeal)
+{
+    const DF d;
+    const DI di;
+    const MF isGrunt = hn::RebindMask (d, hn::Eq (callType, hn::Set (di, pig::grunt)));
+    const MF isOink = hn::RebindMask (d, hn::Eq (callType, hn::Set (di, pig::oink)));
+    return hn::IfThenElse (isGrunt, hn::Set (d, grunt), hn::IfThenElse (isOink, hn::Set (d, oink), hn::Set (d, squeal)));
+}
+
+#define PIG_BY_CALL(callType, member) \
+    byCall (callType, callTraits[0].member, callTraits[1].member, callTraits[2].member)
+
+// Each vector's samples, panned, are summed lane by lane here first and across lanes once at the end.
+constexpr int32_t chunkLength = 64;
+
+struct Mix
+{
+    alignas (64) float left[chunkLength * hn::MaxLanes (DF())];
+    alignas (64) float right[chunkLength * hn::MaxLanes (DF())];
+    bool mono = false;
+
+    HWY_INLINE void clear (int32_t numSamples)
+    {
+        const DF d;
+        const int32_t n = static_cast<int32_t> (hn::Lanes (d));
+        for (int32_t i = 0; i < numSamples * n; i += n)
+        {
+            hn::Store (hn::Zero (d), d, left + i);
+            hn::Store (hn::Zero (d), d, right + i);
+        }
+    }
+
+    HWY_INLINE void add (VF s, VF gainLeft, VF gainRight, int32_t i)
+    {
+        const DF d;
+        const int32_t at = i * static_cast<int32_t> (hn::Lanes (d));
+        hn::Store (hn::Add (hn::Load (d, left + at), hn::Mul (s, gainLeft)), d, left + at);
+        if (! mono)
+            hn::Store (hn::Add (hn::Load (d, right + at), hn::Mul (s, gainRight)), d, right + at);
+    }
+
+    HWY_INLINE void addInto (float* outLeft, float* outRight, int32_t numSamples) const
+    {
+        const DF d;
+        const int32_t n = static_cast<int32_t> (hn::Lanes (d));
+        for (int32_t i = 0; i < numSamples; ++i)
+        {
+            outLeft[i] += hn::GetLane (hn::SumOfLanes (d, hn::Load (d, left + i * n)));
+            if (! mono)
+                outRight[i] += hn::GetLane (hn::SumOfLanes (d, hn::Load (d, right + i * n)));
+        }
+    }
+};
+
+// The longest stretch without a control update: every lane updates every 16 samples.
+constexpr int32_t longestSegment = controlInterval;
+
+// The loop every vector of lanes runs. At a sample where some lane's countdown runs out, those lanes
+// take their control update; up to the next such sample no coefficient moves, so the kernel renders
+// that stretch stage by stage, each stage over all its samples, which keeps every stage's work in
+// registers and its samples independent of each other.
+template <typename Kernel, typename LanesType, typename Tick>
+HWY_INLINE uint32_t renderVector (LanesType& L, int32_t base, const BankFrame& F, Mix& mix, int32_t numSamples, Tick&& tick)
+{
+    const DF d;
+    const DI di;
+    MF active = flagsOf (L.active, base);
+    if (hn::AllFalse (d, active))
+        return 0;
+
+    const MF releasing = flagsOf (L.releasing, base);
+    const VF gainLeft = mix.mono ? hn::Set (d, 0.42f) : load (L.gainLeft, base);
+    const VF gainRight = load (L.gainRight, base);
+    MF endedLanes = hn::Lt (gainRight, hn::Set (d, -hwy::HighestValue<float>())); // no lane
+
+    Kernel v;
+    v.loadFrom (L, base);
+    VF out[longestSegment];
+
+    for (int32_t i = 0; i < numSamples;)
+    {
+        const MI due = hn::Lt (v.countdown, hn::Set (di, 2));
+        v.countdown = hn::IfThenElse (due, hn::Set (di, controlInterval), hn::Sub (v.countdown, hn::Set (di, 1)));
+        const MF ticking = hn::And (active, hn::RebindMask (d, due));
+        if (! hn::AllFalse (d, ticking))
+        {
+            v.storeTo (L, base);
+            tick (L, base, F, ticking);
+            v.loadControls (L, base);
+        }
+
+        const VI waiting = hn::IfThenElse (hn::RebindMask (di, active), v.countdown, hn::Set (di, longestSegment));
+        const int32_t length = std::min (hn::GetLane (hn::MinOfLanes (di, waiting)), numSamples - i);
+        v.countdown = hn::Sub (v.countdown, hn::Set (di, length - 1));
+
+        MF ended = hn::Lt (gainRight, hn::Set (d, -hwy::HighestValue<float>()));
+        v.render (F, releasing, length, out, active, ended);
+        for (int32_t k = 0; k < length; ++k)
+            mix.add (out[k], gainLeft, gainRight, i + k);
+
+        endedLanes = hn::Or (endedLanes, ended);
+        i += length;
+        if (hn::AllFalse (d, active))
+            break;
+    }
+
+    v.storeTo (L, base);
+    storeFlags (active, L.active, base);
+    return laneBits (endedLanes, base);
+}
+
+// All vectors of lanes, chunk by chunk, into the output.
+template <typename Kernel, typename LanesType, typename Tick>
+HWY_INLINE uint32_t renderLanes (LanesType& L, const BankFrame& F, float* left, float* right, int32_t numSamples, Tick&& tick)
+{
+    const int32_t n = static_cast<int32_t> (hn::Lanes (DF()));
+    Mix mix;
+    mix.mono = right == nullptr;
+    uint32_t ended = 0;
+    for (int32_t start = 0; start < numSamples; start += chunkLength)
+    {
+        const int32_t length = std::min (chunkLength, numSamples - start);
+        mix.clear (length);
+        for (int32_t base = 0; base < bankLanes; base += n)
+            ended |= renderVector<Kernel> (L, base, F, mix, length, tick);
+        mix.addInto (left + start, right == nullptr ? nullptr : right + start, length);
+    }
+    return ended;
+}
+
+#endif // HWY_TARGET != HWY_SCALAR
+
+} // namespace HWY_NAMESPACE
+} // namespace pig
+HWY_AFTER_NAMESPACE();
+
+#endif // include guard

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "voices/PigSynthVoice.h"
+#include "voices/VoiceBank.h"
+#include "voices/VoiceData.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace pig
+{
+// How the pigs are computed: all together in the SIMD voice bank, or each by its exact voice.
+enum class VoiceEngine
+{
+    fast,
+    exact
+};
+} // namespace pig
+
+// The processor's synthesiser. Notes, voice allocation, stealing and tail-off are juce::Synthesiser's
+// own; with the fast engine every PigSynthVoice owns a lane of one voice bank, which renders all
+// sounding pigs together between the synthesiser's events.
+class PigSynthesiser : public juce::Synthesiser
+{
+public:
+    PigSynthesiser();
+
+    // Joins the voices added so far to the bank's lanes and gives the bank the recordings. Call
+    // once, after the voices are added and the recordings are loaded, before any audio runs.
+    void prepareBank (const pig::SharedControls& sharedControls);
+
+    // Changing the engine silences every sounding note. The fast engine falls back to the exact
+    // voices on a processor the bank's kernels cannot run on.
+    void setVoiceEngine (pig::VoiceEngine engine);
+    pig::VoiceEngine getVoiceEngine() const noexcept { return engine; }
+    bool isRenderingInBank() const noexcept { return inBank; }
+
+    void setCurrentPlaybackSampleRate (double newRate) override;
+
+    // True while some lane of the bank is sounding.
+    bool isBankSounding() const noexcept;
+
+protected:
+    void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
+
+private:
+    void joinVoices (bool join);
+
+    std::unique_ptr<pig::VoiceBank> bank;
+    const pig::SharedControls* shared = nullptr;
+    pig::VoiceEngine engine = pig::VoiceEngine::fast;
+    bool inBank = false;
+};

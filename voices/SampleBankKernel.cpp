@@ -1,0 +1,410 @@
+// The recorded pig's bank kernel: pig::SampleVoice for every lane of a vector at once. Highway
+// compiles this file once per SIMD target; the best one the processor runs is chosen at run time.
+//
+// Read positions, loop bookkeeping, the comb's timing, breaths and envelopes are the same operations
+// in the same order as in pig::SampleVoice, in double precision where it has them. Only what colours
+// the sound per sample (tanh, the crossfade's sine and cosine, the sawtooth's partials, the nasal
+// resonance's tangent, the loudness's square root) comes from vector maths a few units in the last
+// place away.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "voices/SampleBankKernel.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "voices/BankKernel-inl.h"
+#include "voices/Random.h"
+#include "voices/RecordingShape.h"
+#include "voices/SampleVoice.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace pig
+{
+namespace HWY_NAMESPACE
+{
+#if HWY_TARGET != HWY_SCALAR
+
+using DD = hn::Repartition<double, DF>; // half as many lanes as DF
+using DH = hn::Half<DF>;
+using VD = hn::Vec<DD>;
+
+// A double per float lane, as two vectors of half the lanes.
+struct Doubles
+{
+    VD lo, hi;
+};
+
+HWY_INLINE Doubles loadDoubles (const Lanes<double>& field, int32_t base)
+{
+    const DD dd;
+    return { hn::Load (dd, field.v + base), hn::Load (dd, field.v + base + hn::Lanes (dd)) };
+}
+
+HWY_INLINE void storeDoubles (const Doubles& x, Lanes<double>& field, int32_t base)
+{
+    const DD dd;
+    hn::Store (x.lo, dd, field.v + base);
+    hn::Store (x.hi, dd, field.v + base + hn::Lanes (dd));
+}
+
+template <typename Op>
+HWY_INLINE Doubles eachHalf (const Doubles& a, const Doubles& b, Op op)
+{
+    return { op (a.lo, b.lo), op (a.hi, b.hi) };
+}
+
+HWY_INLINE VF toFloats (const Doubles& x)
+{
+    const DF d;
+    const DH dh;
+    return hn::Combine (d, hn::DemoteTo (dh, x.hi), hn::DemoteTo (dh, x.lo));
+}
+
+// Truncation toward zero, as a cast to int does.
+HWY_INLINE VI toInts (const Doubles& x)
+{
+    const DI di;
+    const hn::Half<DI> dih;
+    return hn::Combine (di, hn::DemoteTo (dih, x.hi), hn::DemoteTo (dih, x.lo));
+}
+
+HWY_INLINE Doubles toDoubles (VI x)
+{
+    const DD dd;
+    return { hn::PromoteTo (dd, hn::LowerHalf (x)), hn::PromoteTo (dd, hn::UpperHalf (hn::Half<DI>(), x)) };
+}
+
+// Lanes where a double comparison holds, as a float mask.
+template <typename Compare>
+HWY_INLINE MF whereDoubles (const Doubles& a, const Doubles& b, Compare compare)
+{
+    const DD dd;
+    const VD one = hn::Set (dd, 1.0);
+    const Doubles flags = { hn::IfThenElseZero (compare (a.lo, b.lo), one), hn::IfThenElseZero (compare (a.hi, b.hi), one) };
+    return hn::Gt (toFloats (flags), hn::Zero (DF()));
+}
+
+HWY_INLINE Doubles selectDoubles (const MF mask, const Doubles& yes, const Doubles& no)
+{
+    const DD dd;
+    const DF d;
+    const VF flags = hn::IfThenElseZero (mask, hn::Set (d, 1.0f));
+    const VD lo = hn::PromoteTo (dd, hn::LowerHalf (flags));
+    const VD hi = hn::PromoteTo (dd, hn::UpperHalf (DH(), flags));
+    return { hn::IfThenElse (hn::Gt (lo, hn::Zero (dd)), yes.lo, no.lo),
+             hn::IfThenElse (hn::Gt (hi, hn::Zero (dd)), yes.hi, no.hi) };
+}
+
+HWY_INLINE Doubles splat (double x)
+{
+    const DD dd;
+    return { hn::Set (dd, x), hn::Set (dd, x) };
+}
+
+// The recording at a fractional position, linearly interpolated; 0 outside it (pig::SampleVoice::read).
+HWY_INLINE VF readRecording (const float* recordings, VI offset, VI length, const Doubles& p)
+{
+    const DF d;
+    const DI di;
+    const DD dd;
+    const Doubles last = toDoubles (hn::Sub (length, hn::Set (di, 1)));
+    const MF inside = hn::And (hn::RebindMask (d, hn::Gt (length, hn::Set (di, 1))),
+                               hn::And (whereDoubles (p, splat (-1.0), [] (VD a, VD b) { return hn::Gt (a, b); }),
+                                        whereDoubles (p, last, [] (VD a, VD b) { return hn::Lt (a, b); })));
+    const Doubles safe = selectDoubles (inside, p, splat (0.0));
+    const VI i = toInts (safe);
+    const VI index = hn::IfThenElseZero (hn::RebindMask (di, inside), hn::Add (offset, i));
+    const VF x0 = hn::GatherIndex (d, recordings, index);
+    const VF x1 = hn::GatherIndex (d, recordings, hn::IfThenElseZero (hn::RebindMask (di, inside), hn::Add (index, hn::Set (di, 1))));
+    const VF fraction = toFloats (eachHalf (safe, toDoubles (i), [] (VD a, VD b) { return hn::Sub (a, b); }));
+    (void) dd;
+    return hn::IfThenElseZero (inside, hn::Add (x0, hn::Mul (hn::Sub (x1, x0), fraction)));
+}
+
+// pig::SampleVoice::updateControl for the lanes in tick; a breath moves a lane's position back to the start.
+HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, const MF tick)
+{
+    const DF d;
+    const auto& c = F.controls;
+    const VF zero = hn::Zero (d);
+    const VF one = hn::Set (d, 1.0f);
+    const VF dt = hn::Set (d, F.dt);
+    const MF releasing = flagsOf (L.releasing, base);
+
+    VF phraseTime = hn::IfThenElse (tick, hn::Add (load (L.phraseTime, base), dt), load (L.phraseTime, base));
+    VF nextBreath = load (L.nextBreath, base);
+    store (phraseTime, L.phraseTime, base);
+
+    if (c.breath < minimumBreath)
+    {
+        nextBreath = hn::IfThenZeroElse (tick, nextBreath);
+    }
+    else
+    {
+        const MF scheduled = hn::And (tick, hn::Or (hn::Le (nextBreath, zero),
+                                                    hn::AndNot (releasing, hn::Ge (phraseTime, nextBreath))));
+        if (! hn::AllFalse (d, scheduled))
+        {
+            forEachLane (scheduled, base, [&] (int32_t lane) { bank::drawBreath (L, lane, c.breath, L.position[lane]); });
+            phraseTime = load (L.phraseTime, base);
+            nextBreath = load (L.nextBreath, base);
+        }
+    }
+    store (nextBreath, L.nextBreath, base);
+    storeWhere (tick, gateTargetOf (nextBreath, phraseTime, releasing), L.gateTarget, base);
+    storeWhere (tick, hn::Set (d, F.breathGateCoef), L.gateCoef, base);
+
+    VF vibratoPhase = hn::Add (load (L.vibratoPhase, base), hn::Mul (hn::Set (d, 5.0f), dt));
+    vibratoPhase = hn::IfThenElse (hn::Ge (vibratoPhase, one), hn::Sub (vibratoPhase, one), vibratoPhase);
+    storeWhere (tick, vibratoPhase, L.vibratoPhase, base);
+
+    forEachLane (tick, base, [&] (int32_t lane) { bank::tuneSample (L, lane, F); });
+    const VF f0 = load (L.f0, base);
+    const VF rate = hn::Set (d, F.sampleRate);
+    const VF subStep = hn::Div (f0, rate);
+    storeWhere (tick, subStep, L.subStep, base);
+    resetOscillator (tick, L.subPhase, subStep, L.subSine, L.subCosine, L.subTurnSine, L.subTurnCosine, L.subTurnStep, base);
+    storeWhere (tick, hn::Set (d, F.followerAttack), L.followerAttack, base);
+    storeWhere (tick, hn::Set (d, F.followerRelease), L.followerRelease, base);
+
+    const VF period = hn::Div (rate, f0);
+    storeWhere (tick, hn::Min (hn::Max (hn::Sub (period, hn::Set (d, 0.25f)), hn::Set (d, 2.0f)), hn::Set (d, 16380.0f)),
+                L.delayTarget, base);
+
+    // Playback speed in double, from the single-precision speed, as the exact voice has it.
+    const VF speed = hn::Mul (hn::Set (d, F.ageSpeed), load (L.speedRatio, base));
+    const DD dd;
+    const Doubles speedD = { hn::PromoteTo (dd, hn::LowerHalf (speed)), hn::PromoteTo (dd, hn::UpperHalf (DH(), speed)) };
+    const Doubles step = eachHalf (eachHalf (loadDoubles (L.regionRate, base), speedD, [] (VD a, VD b) { return hn::Mul (a, b); }),
+                                   splat (static_cast<double> (F.sampleRate)), [] (VD a, VD b) { return hn::Div (a, b); });
+    storeDoubles (selectDoubles (tick, step, loadDoubles (L.step, base)), L.step, base);
+
+    const VF throat = load (L.throat, base);
+    const VF nasalHigh = hn::Mul (hn::Set (d, 1.5f), f0);
+    const VF nasalLow = hn::Mul (hn::Set (d, 1250.0f), throat);
+    const VF nasal = hn::IfThenElse (hn::Lt (nasalLow, nasalHigh), nasalHigh, nasalLow);
+    tuneResonator (tick, nasal, hn::Set (d, 0.16666667f), F.sampleRate, L.tunedArgument, L.a1, L.a2, L.a3, base);
+    storeWhere (tick, hn::Set (d, 0.8f * c.snout), L.resonatorGain, base);
+
+    storeWhere (tick, hn::Set (d, F.attackStep), L.attackStep, base);
+    storeWhere (tick, hn::Set (d, F.releaseFactor), L.releaseFactor, base);
+    storeWhere (tick, hn::Set (d, F.sampleMeanSquareCoef), L.meanSquareCoef, base);
+    storeWhere (tick, load (L.nextDrive, base), L.drive, base);
+    storeWhere (tick, load (L.nextDriveInverse, base), L.driveInverse, base);
+}
+
+struct SampleKernel
+{
+    VI countdown, writeIndex, offset, recordingLength, combBase;
+    Doubles position, step, loopStart, loopEnd, crossfade;
+    VF delay, delayTarget, feedback, combPrev, inX1, inY1, subLevel, subPhase, subStep;
+    VF follower, followerAttack, followerRelease, s1, s2, a1, a2, a3, resonatorGain;
+    VF subSine, subCosine, subTurnSine, subTurnCosine;
+    Finish finish;
+
+    HWY_INLINE void loadFrom (const SampleLanes& L, int32_t base)
+    {
+        const DI di;
+        countdown = hn::Load (di, L.controlCountdown.v + base);
+        writeIndex = hn::Load (di, L.writeIndex.v + base);
+        offset = hn::Load (di, L.dataOffset.v + base);
+        recordingLength = hn::Load (di, L.length.v + base);
+        combBase = hn::Mul (hn::Iota (di, base), hn::Set (di, SampleVoice::delayLineSize));
+        loopStart = loadDoubles (L.loopStart, base);
+        loopEnd = loadDoubles (L.loopEnd, base);
+        crossfade = loadDoubles (L.crossfade, base);
+        delay = load (L.delay, base);
+        combPrev = load (L.combPrev, base);
+        inX1 = load (L.inX1, base);
+        inY1 = load (L.inY1, base);
+        subLevel = load (L.subLevel, base);
+        subPhase = load (L.subPhase, base);
+        follower = load (L.follower, base);
+        s1 = load (L.s1, base);
+        s2 = load (L.s2, base);
+        finish.loadState (L.meanSquare, L.envelope, L.gate, L.dcX1, L.dcY1, L.outputGain, base);
+        loadControls (L, base);
+    }
+
+    // What a control update sets or resets; a breath may also have moved the read position.
+    HWY_INLINE void loadControls (const SampleLanes& L, int32_t base)
+    {
+        position = loadDoubles (L.position, base);
+        step = loadDoubles (L.step, base);
+        delayTarget = load (L.delayTarget, base);
+        feedback = load (L.feedback, base);
+        subStep = load (L.subStep, base);
+        followerAttack = load (L.followerAttack, base);
+        followerRelease = load (L.followerRelease, base);
+        a1 = load (L.a1, base);
+        a2 = load (L.a2, base);
+        a3 = load (L.a3, base);
+        resonatorGain = load (L.resonatorGain, base);
+        subSine = load (L.subSine, base);
+        subCosine = load (L.subCosine, base);
+        subTurnSine = load (L.subTurnSine, base);
+        subTurnCosine = load (L.subTurnCosine, base);
+        finish.loadControls (L, base);
+    }
+
+    HWY_INLINE void storeTo (SampleLanes& L, int32_t base) const
+    {
+        const DI di;
+        hn::Store (countdown, di, L.controlCountdown.v + base);
+        hn::Store (writeIndex, di, L.writeIndex.v + base);
+        storeDoubles (position, L.position, base);
+        store (delay, L.delay, base);
+        store (combPrev, L.combPrev, base);
+        store (inX1, L.inX1, base);
+        store (inY1, L.inY1, base);
+        store (subPhase, L.subPhase, base);
+        store (follower, L.follower, base);
+        store (s1, L.s1, base);
+        store (s2, L.s2, base);
+        store (subSine, L.subSine, base);
+        store (subCosine, L.subCosine, base);
+        finish.storeState (L.meanSquare, L.envelope, L.gate, L.dcX1, L.dcY1, base);
+    }
+
+    // pig::SampleVoice::nextSample for length samples without a control update, in two stages: the
+    // recording with its comb and sawtooth, then the nasal resonance and everything after it.
+    HWY_INLINE void render (const BankFrame& F, MF releasing, int32_t length, VF* out, MF& alive, MF& ended)
+    {
+        const DF d;
+        const DI di;
+        const VF one = hn::Set (d, 1.0f);
+        const float tune = std::min (std::max (F.controls.tune, 0.0f), 1.0f);
+        const VF t = hn::Set (d, tune);
+
+        for (int32_t k = 0; k < length; ++k)
+        {
+            VF s = readRecording (F.recordings, offset, recordingLength, position);
+
+            // Equal-power crossfade into the loop start over the loop's last stretch.
+            const Doubles fadeStart = eachHalf (loopEnd, crossfade, [] (VD a, VD b) { return hn::Sub (a, b); });
+            const MF fading = hn::And (alive, hn::And (whereDoubles (crossfade, splat (0.0), [] (VD a, VD b) { return hn::Gt (a, b); }),
+                                                        whereDoubles (position, fadeStart, [] (VD a, VD b) { return hn::Ge (a, b); })));
+            if (! hn::AllFalse (d, fading))
+            {
+                const Doubles into = eachHalf (position, fadeStart, [] (VD a, VD b) { return hn::Sub (a, b); });
+                const Doubles share = eachHalf (eachHalf (into, crossfade, [] (VD a, VD b) { return hn::Div (a, b); }), splat (1.0),
+                                                [] (VD a, VD b) { return hn::Min (a, b); });
+                const VF angle = hn::Div (hn::Mul (toFloats (share), hn::Set (d, 3.14159265358979f)), hn::Set (d, 2.0f));
+                const VF s2Read = readRecording (F.recordings, offset, recordingLength,
+                                                 eachHalf (loopStart, into, [] (VD a, VD b) { return hn::Add (a, b); }));
+                const VF blended = hn::Add (hn::Mul (s, hn::Cos (d, angle)), hn::Mul (hn::Sin (d, angle), s2Read));
+                s = hn::IfThenElse (fading, blended, s);
+            }
+
+            const Doubles advanced = eachHalf (position, step, [] (VD a, VD b) { return hn::Add (a, b); });
+            position = advanced;
+            const MF pastEnd = hn::And (alive, whereDoubles (advanced, loopEnd, [] (VD a, VD b) { return hn::Ge (a, b); }));
+            if (! hn::AllFalse (d, pastEnd))
+            {
+                const Doubles restart = eachHalf (loopStart, crossfade, [] (VD a, VD b) { return hn::Add (a, b); });
+                const Doubles span = eachHalf (loopEnd, restart, [] (VD a, VD b) { return hn::Sub (a, b); });
+                const Doubles excess = eachHalf (advanced, loopEnd, [] (VD a, VD b) { return hn::Sub (a, b); });
+                position = selectDoubles (pastEnd, eachHalf (restart, excess, [] (VD a, VD b) { return hn::Add (a, b); }), advanced);
+
+                // A jump past the whole loop (tiny loops, fast playback) is rare: those lanes take the exact path.
+                const MF far = hn::And (pastEnd, whereDoubles (excess, span, [] (VD a, VD b) { return hn::Ge (a, b); }));
+                if (! hn::AllFalse (d, far))
+                {
+                    Lanes<double> from, to, ls, le, xf;
+                    storeDoubles (advanced, from, 0);
+                    storeDoubles (position, to, 0);
+                    storeDoubles (loopStart, ls, 0);
+                    storeDoubles (loopEnd, le, 0);
+                    storeDoubles (crossfade, xf, 0);
+                    forEachLane (far, 0, [&] (int32_t i) { to[i] = wrapIntoLoop (from[i], ls[i], le[i], xf[i]); });
+                    position = loadDoubles (to, 0);
+                }
+            }
+
+            // Comb read with linear interpolation, then its one-zero low-pass.
+            delay = hn::Add (delay, hn::Mul (hn::Sub (delayTarget, delay), hn::Set (d, 0.05f)));
+            const VF r = hn::Add (hn::Sub (hn::ConvertTo (d, writeIndex), delay), hn::Set (d, static_cast<float> (SampleVoice::delayLineSize)));
+            const VI j = hn::ConvertTo (di, r);
+            const VF f = hn::Sub (r, hn::ConvertTo (d, j));
+            const VI mask = hn::Set (di, SampleVoice::delayLineSize - 1);
+            const VF c0 = hn::GatherIndex (d, F.comb, hn::Add (combBase, hn::And (j, mask)));
+            const VF c1 = hn::GatherIndex (d, F.comb, hn::Add (combBase, hn::And (hn::Add (j, hn::Set (di, 1)), mask)));
+            const VF c = hn::Add (hn::Mul (hn::Sub (one, f), c0), hn::Mul (f, c1));
+            const VF lp = hn::Add (hn::Mul (hn::Set (d, 0.75f), c), hn::Mul (hn::Set (d, 0.25f), combPrev));
+            combPrev = c;
+
+            inY1 = hn::Add (hn::Mul (hn::Set (d, 0.995f), inY1), hn::Sub (s, inX1));
+            inX1 = s;
+
+            const VF written = hn::Add (hn::Mul (lp, feedback), inY1);
+            hn::ScatterIndex (written, d, F.comb, hn::Add (combBase, writeIndex));
+            writeIndex = hn::And (hn::Add (writeIndex, hn::Set (di, 1)), mask);
+
+            const VF level = hn::Abs (s);
+            follower = hn::Add (follower, hn::Mul (hn::Sub (level, follower),
+                                                   hn::IfThenElse (hn::Gt (level, follower), followerAttack, followerRelease)));
+
+            // Five sine partials of the note's sawtooth, by the Chebyshev recurrence from its sine and
+            // cosine; partials at or above 0.45 of the rate are left out.
+            subPhase = hn::Add (subPhase, subStep);
+            subPhase = hn::IfThenElse (hn::Ge (subPhase, one), hn::Sub (subPhase, one), subPhase);
+            turn (subCosine, subSine, subTurnCosine, subTurnSine);
+            const VF twoCos = hn::Mul (hn::Set (d, 2.0f), subCosine);
+            VF previous = hn::Zero (d);
+            VF current = subSine;
+            VF saw = hn::Zero (d);
+            for (int n = 1; n <= 5; ++n)
+            {
+                const MF audible = hn::Lt (hn::Mul (hn::Set (d, static_cast<float> (n)), subStep), hn::Set (d, 0.45f));
+                saw = hn::Add (saw, hn::IfThenElseZero (audible, hn::Mul (current, hn::Set (d, 1.0f / static_cast<float> (n)))));
+                const VF nextPartial = hn::Sub (hn::Mul (twoCos, current), previous);
+                previous = current;
+                current = nextPartial;
+            }
+
+            const VF m = hn::Add (hn::Add (hn::Mul (s, hn::Sub (one, t)), hn::Mul (hn::Mul (hn::Mul (hn::Set (d, 4.0f), hn::Sub (one, feedback)), lp), t)),
+                                  hn::Mul (hn::Mul (hn::Mul (hn::Mul (t, follower), saw), hn::Set (d, 1.6f)), subLevel));
+            out[k] = m;
+        }
+
+        for (int32_t k = 0; k < length; ++k)
+        {
+            const VF m = out[k];
+            const VF dx = hn::Sub (m, s2);
+            const VF b = hn::Add (hn::Mul (a1, s1), hn::Mul (a2, dx));
+            const VF l = hn::Add (hn::Add (s2, hn::Mul (a2, s1)), hn::Mul (a3, dx));
+            s1 = hn::Sub (hn::Add (b, b), s1);
+            s2 = hn::Sub (hn::Add (l, l), s2);
+            const VF y = hn::Add (hn::Mul (hn::Mul (b, hn::Set (d, 0.16666667f)), resonatorGain), m);
+            out[k] = finish.run (y, one, releasing, alive, ended);
+        }
+    }
+};
+
+uint32_t RenderSamples (SampleLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples)
+{
+    return renderLanes<SampleKernel> (lanes, frame, left, right, numSamples,
+                                      [] (SampleLanes& L, int32_t base, const BankFrame& F, MF tick) { tickSample (L, base, F, tick); });
+}
+
+#else
+
+uint32_t RenderSamples (SampleLanes&, const BankFrame&, float*, float*, int32_t) { return 0; }
+
+#endif
+} // namespace HWY_NAMESPACE
+} // namespace pig
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace pig::bank
+{
+HWY_EXPORT (RenderSamples);
+
+uint32_t renderSamples (SampleLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept
+{
+    return HWY_DYNAMIC_DISPATCH (RenderSamples) (lanes, frame, left, right, numSamples);
+}
+} // namespace pig::bank
+#endif

@@ -1,0 +1,347 @@
+// The synthetic pig's bank kernel: pig::Voice for every lane of a vector at once. Highway compiles
+// this file once per SIMD target; the best one the processor runs is chosen at run time.
+//
+// Everything that decides a call's pitch and timing (phases, breaths, random draws, envelopes) is
+// the same single-precision operations in the same order as in pig::Voice, so those numbers come out
+// identical. Only what colours the sound per sample (tanh, the flutter's sine, the resonators'
+// tangents, the loudness's square root) comes from vector maths a few units in the last place away.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "voices/SynthBankKernel.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "voices/BankKernel-inl.h"
+#include "voices/Random.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace pig
+{
+namespace HWY_NAMESPACE
+{
+#if HWY_TARGET != HWY_SCALAR
+
+// pig::Voice::updateControl for the lanes in tick.
+HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, const MF tick)
+{
+    const DF d;
+    const DI di;
+    const auto& c = F.controls;
+    const VF zero = hn::Zero (d);
+    const VF one = hn::Set (d, 1.0f);
+    const VF dt = hn::Set (d, F.dt);
+    const MF releasing = flagsOf (L.releasing, base);
+
+    VF phraseTime = hn::IfThenElse (tick, hn::Add (load (L.phraseTime, base), dt), load (L.phraseTime, base));
+    const VF noteTime = hn::IfThenElse (tick, hn::Add (load (L.noteTime, base), dt), load (L.noteTime, base));
+    VF nextBreath = load (L.nextBreath, base);
+    store (phraseTime, L.phraseTime, base);
+    store (noteTime, L.noteTime, base);
+
+    // Breaths draw random numbers; they are rare, so those lanes take the exact voice's own path.
+    const MF breathDue = hn::AndNot (releasing, hn::And (hn::Gt (nextBreath, zero), hn::Ge (phraseTime, nextBreath)));
+    const bool breathing = c.breath >= minimumBreath;
+    const MF scheduled = hn::And (tick, breathing ? hn::Or (breathDue, hn::Le (nextBreath, zero)) : breathDue);
+    if (! hn::AllFalse (d, scheduled))
+    {
+        forEachLane (scheduled, base, [&] (int32_t lane) { bank::drawBreath (L, lane, c.breath); });
+        phraseTime = load (L.phraseTime, base);
+        nextBreath = load (L.nextBreath, base);
+    }
+    if (! breathing)
+        nextBreath = hn::IfThenZeroElse (tick, nextBreath);
+    store (nextBreath, L.nextBreath, base);
+
+    storeWhere (tick, gateTargetOf (nextBreath, phraseTime, releasing), L.gateTarget, base);
+    storeWhere (tick, hn::Set (d, F.breathGateCoef), L.gateCoef, base);
+
+    // Random pitch wander: a new target every 110 ms, also a rare draw.
+    const VI countdown = hn::Load (di, L.jitterCountdown.v + base);
+    const MF newTarget = hn::And (tick, hn::RebindMask (d, hn::Lt (countdown, hn::Set (di, 2))));
+    hn::Store (hn::IfThenElse (hn::RebindMask (di, tick), hn::Sub (countdown, hn::Set (di, 1)), countdown), di,
+               L.jitterCountdown.v + base);
+    if (! hn::AllFalse (d, newTarget))
+        forEachLane (newTarget, base, [&] (int32_t lane) { bank::drawJitter (L, lane, F.jitterTicks); });
+    const VF jitter = load (L.jitter, base);
+    storeWhere (tick, hn::Add (jitter, hn::Mul (hn::Sub (load (L.jitterTarget, base), jitter), hn::Set (d, 0.02f))),
+                L.jitter, base);
+
+    const VI callType = hn::Load (di, L.callType.v + base);
+    const VF fadeIn = hn::Min (hn::Max (hn::Div (hn::Sub (noteTime, hn::Set (d, 0.25f)), hn::Set (d, 0.4f)), zero), one);
+    store (hn::Add (hn::Mul (fadeIn, PIG_BY_CALL (callType, vibratoDepth)), hn::Set (d, 0.9f * F.modWheel)),
+           L.vibratoDepth, base);
+    VF vibratoPhase = hn::Add (load (L.vibratoPhase, base), hn::Mul (dt, PIG_BY_CALL (callType, vibratoRate)));
+    vibratoPhase = hn::IfThenElse (hn::Ge (vibratoPhase, one), hn::Sub (vibratoPhase, one), vibratoPhase);
+    storeWhere (tick, vibratoPhase, L.vibratoPhase, base);
+
+    forEachLane (tick, base, [&] (int32_t lane) { bank::tuneSynth (L, lane, F); });
+    const VF f0 = load (L.f0, base);
+
+    const float r = c.rough;
+    const VF rate = hn::Set (d, F.sampleRate);
+    const VF detune = hn::Mul (PIG_BY_CALL (callType, detune), hn::Set (d, r));
+    storeWhere (tick, hn::Min (hn::Div (hn::Mul (f0, hn::Add (one, detune)), rate), hn::Set (d, 0.45f)), L.incTarget0, base);
+    storeWhere (tick, hn::Min (hn::Div (hn::Mul (f0, hn::Sub (one, detune)), rate), hn::Set (d, 0.45f)), L.incTarget1, base);
+
+    // Formants, the nasal pair and the body resonance; a formant never sinks below its harmonic.
+    const VF throat = load (L.throat, base);
+    VF x = hn::Min (hn::Max (hn::Div (hn::Sub (phraseTime, hn::Set (d, 0.05f)), hn::Set (d, 0.16f)), zero), one);
+    x = hn::Mul (hn::Mul (x, x), hn::Sub (hn::Set (d, 3.0f), hn::Mul (hn::Set (d, 2.0f), x)));
+    const VF f1 = hn::Add (PIG_BY_CALL (callType, f1), hn::Mul (PIG_BY_CALL (callType, f1Vowel), x));
+    const VF f2 = hn::Add (PIG_BY_CALL (callType, f2), hn::Mul (PIG_BY_CALL (callType, f2Vowel), x));
+    const VF f3 = hn::Add (PIG_BY_CALL (callType, f3), hn::Mul (PIG_BY_CALL (callType, f3Vowel), x));
+    const VF k1 = hn::Div (one, PIG_BY_CALL (callType, q1));
+    const VF k23 = hn::Div (one, PIG_BY_CALL (callType, q23));
+
+    const VF frequency[6] = {
+        hn::Max (f0, hn::Mul (f1, throat)),
+        hn::Max (hn::Mul (hn::Set (d, 2.0f), f0), hn::Mul (f2, throat)),
+        hn::Max (hn::Mul (hn::Set (d, 3.0f), f0), hn::Mul (f3, throat)),
+        hn::Max (hn::Mul (hn::Set (d, 1.5f), f0), hn::Mul (hn::Set (d, 1250.0f), throat)),
+        hn::Mul (hn::Set (d, 650.0f), throat),
+        f0,
+    };
+    const VF k[6] = { k1, k23, k23, hn::Set (d, 0.1f), hn::Set (d, 0.2f), hn::Set (d, 0.6666667f) };
+    const VF velocity = load (L.velocity, base);
+    const VF gain[6] = {
+        PIG_BY_CALL (callType, g1),
+        hn::Add (PIG_BY_CALL (callType, g2), hn::Mul (PIG_BY_CALL (callType, g2Velocity), velocity)),
+        PIG_BY_CALL (callType, g3),
+        hn::Set (d, 0.9f * c.snout),
+        hn::Set (d, 0.5f * c.snout),
+        hn::Add (hn::Mul (hn::Set (d, 0.7f), load (L.chest, base)), PIG_BY_CALL (callType, bodyGain)),
+    };
+    for (int j = 0; j < 6; ++j)
+    {
+        tuneResonator (tick, frequency[j], k[j], F.sampleRate, L.tunedArgument[j], L.a1[j], L.a2[j], L.a3[j], base);
+        storeWhere (tick, k[j], L.k[j], base);
+        storeWhere (tick, hn::Mul (k[j], gain[j]), L.kGain[j], base);
+    }
+
+    const VF rough = hn::Set (d, r);
+    const VF tremoloStep = hn::Div (hn::Add (PIG_BY_CALL (callType, tremoloRate), hn::Mul (PIG_BY_CALL (callType, tremoloRateRough), rough)), rate);
+    storeWhere (tick, tremoloStep, L.tremoloStep, base);
+    resetOscillator (tick, L.tremoloPhase, tremoloStep, L.tremoloSine, L.tremoloCosine, L.tremoloTurnSine, L.tremoloTurnCosine,
+                     L.tremoloTurnStep, base);
+    storeWhere (tick, hn::Add (PIG_BY_CALL (callType, flutterDepth), hn::Mul (PIG_BY_CALL (callType, flutterDepthRough), rough)),
+                L.tremoloDepth, base);
+    storeWhere (tick, hn::Add (PIG_BY_CALL (callType, aspiration), hn::Mul (PIG_BY_CALL (callType, aspirationRough), rough)),
+                L.aspiration, base);
+    storeWhere (tick,
+                hn::Mul (hn::Mul (hn::Sub (one, hn::Mul (hn::Set (d, 0.7f), load (L.chest, base))), PIG_BY_CALL (callType, noiseWobble)),
+                         rough),
+                L.noiseFm, base);
+    storeWhere (tick, hn::Set (d, 0.22f * r), L.shimmer, base);
+    storeWhere (tick, load (L.nextDrive, base), L.drive, base);
+    storeWhere (tick, load (L.nextDriveInverse, base), L.driveInverse, base);
+    storeWhere (tick, hn::Set (d, F.attackStep), L.attackStep, base);
+    storeWhere (tick, hn::Set (d, F.releaseFactor), L.releaseFactor, base);
+    storeWhere (tick, hn::Set (d, F.synthMeanSquareCoef), L.meanSquareCoef, base);
+    storeWhere (tick, hn::Set (d, F.noiseCoef), L.noiseCoef, base);
+}
+
+// Sawtooth with the polyBLEP residual taken off around the wrap, as pig::Voice makes it.
+HWY_INLINE VF bandLimitedSaw (VF phase, VF increment)
+{
+    const DF d;
+    const VF one = hn::Set (d, 1.0f);
+    const VF two = hn::Set (d, 2.0f);
+    const MF start = hn::Lt (phase, increment);
+    const MF end = hn::AndNot (start, hn::Gt (phase, hn::Sub (one, increment)));
+    const VF t = hn::Div (hn::IfThenElse (end, hn::Sub (phase, one), phase), increment);
+    const VF tt = hn::Mul (t, t);
+    const VF twoT = hn::Mul (two, t);
+    const VF residual = hn::IfThenElse (start, hn::Sub (hn::Sub (twoT, tt), one),
+                                        hn::IfThenElseZero (end, hn::Add (hn::Add (tt, twoT), one)));
+    return hn::Sub (hn::Sub (hn::Mul (two, phase), one), residual);
+}
+
+struct SynthKernel
+{
+    VI countdown, pulse;
+    VU rng;
+    VF inc0, inc1, incTarget0, incTarget1, phase1, phase2, noise;
+    VF s1[6], s2[6], a1[6], a2[6], a3[6], kGain[6];
+    VF tremoloPhase, tremoloSine, tremoloCosine, tremoloTurnSine, tremoloTurnCosine, releaseProgress;
+    VF noiseCoef, noiseFm, shimmer, aspiration, tremoloStep, tremoloDepth;
+    Finish finish;
+
+    HWY_INLINE void loadFrom (const SynthLanes& L, int32_t base)
+    {
+        const DI di;
+        countdown = hn::Load (di, L.controlCountdown.v + base);
+        pulse = hn::Load (di, L.pulseToggle.v + base);
+        inc0 = load (L.inc0, base);
+        inc1 = load (L.inc1, base);
+        phase1 = load (L.phase1, base);
+        phase2 = load (L.phase2, base);
+        noise = load (L.noise, base);
+        for (int j = 0; j < 6; ++j)
+        {
+            s1[j] = load (L.s1[j], base);
+            s2[j] = load (L.s2[j], base);
+        }
+        tremoloPhase = load (L.tremoloPhase, base);
+        releaseProgress = load (L.releaseProgress, base);
+        finish.loadState (L.meanSquare, L.envelope, L.gate, L.dcX1, L.dcY1, L.outputGain, base);
+        loadControls (L, base);
+    }
+
+    // What a control update sets or resets.
+    HWY_INLINE void loadControls (const SynthLanes& L, int32_t base)
+    {
+        const DU du;
+        rng = hn::Load (du, L.rng.v + base);
+        incTarget0 = load (L.incTarget0, base);
+        incTarget1 = load (L.incTarget1, base);
+        for (int j = 0; j < 6; ++j)
+        {
+            a1[j] = load (L.a1[j], base);
+            a2[j] = load (L.a2[j], base);
+            a3[j] = load (L.a3[j], base);
+            kGain[j] = load (L.kGain[j], base);
+        }
+        noiseCoef = load (L.noiseCoef, base);
+        noiseFm = load (L.noiseFm, base);
+        shimmer = load (L.shimmer, base);
+        aspiration = load (L.aspiration, base);
+        tremoloStep = load (L.tremoloStep, base);
+        tremoloDepth = load (L.tremoloDepth, base);
+        tremoloSine = load (L.tremoloSine, base);
+        tremoloCosine = load (L.tremoloCosine, base);
+        tremoloTurnSine = load (L.tremoloTurnSine, base);
+        tremoloTurnCosine = load (L.tremoloTurnCosine, base);
+        finish.loadControls (L, base);
+    }
+
+    HWY_INLINE void storeTo (SynthLanes& L, int32_t base) const
+    {
+        const DI di;
+        const DU du;
+        hn::Store (countdown, di, L.controlCountdown.v + base);
+        hn::Store (pulse, di, L.pulseToggle.v + base);
+        hn::Store (rng, du, L.rng.v + base);
+        store (inc0, L.inc0, base);
+        store (inc1, L.inc1, base);
+        store (phase1, L.phase1, base);
+        store (phase2, L.phase2, base);
+        store (noise, L.noise, base);
+        for (int j = 0; j < 6; ++j)
+        {
+            store (s1[j], L.s1[j], base);
+            store (s2[j], L.s2[j], base);
+        }
+        store (tremoloPhase, L.tremoloPhase, base);
+        store (tremoloSine, L.tremoloSine, base);
+        store (tremoloCosine, L.tremoloCosine, base);
+        store (releaseProgress, L.releaseProgress, base);
+        finish.storeState (L.meanSquare, L.envelope, L.gate, L.dcX1, L.dcY1, base);
+    }
+
+    // pig::Voice::nextSample for length samples without a control update, in three stages: the folds
+    // and breath noise, the throat's six resonators, and everything after the throat.
+    HWY_INLINE void render (const BankFrame&, MF releasing, int32_t length, VF* out, MF& alive, MF& ended)
+    {
+        const DF d;
+        const VF one = hn::Set (d, 1.0f);
+
+        for (int32_t k = 0; k < length; ++k)
+        {
+            const VF glide = hn::Set (d, 0.08f);
+            inc0 = hn::Add (inc0, hn::Mul (hn::Sub (incTarget0, inc0), glide));
+            inc1 = hn::Add (inc1, hn::Mul (hn::Sub (incTarget1, inc1), glide));
+
+            noise = hn::Add (noise, hn::Mul (hn::Sub (drawUniform (rng), noise), noiseCoef));
+            const VF nm = hn::Mul (noise, noiseFm);
+
+            const VF saw1 = bandLimitedSaw (phase1, inc0);
+            const VF saw2 = bandLimitedSaw (phase2, inc1);
+            const MF toggled = hn::RebindMask (d, hn::Ne (pulse, hn::Zero (DI())));
+            const VF level1 = hn::IfThenElse (toggled, hn::Sub (one, shimmer), one);
+
+            // The noise pushes the two folds' frequencies in opposite directions.
+            phase1 = hn::Add (phase1, hn::Mul (inc0, hn::Add (one, nm)));
+            const MF wrapped1 = hn::Ge (phase1, one);
+            phase1 = hn::IfThenElse (wrapped1, hn::Sub (phase1, one), phase1);
+            pulse = hn::Xor (pulse, hn::IfThenElseZero (hn::RebindMask (DI(), wrapped1), hn::Set (DI(), 1)));
+            phase2 = hn::Add (phase2, hn::Mul (inc1, hn::Sub (one, hn::Mul (hn::Set (d, 0.7f), nm))));
+            phase2 = hn::IfThenElse (hn::Ge (phase2, one), hn::Sub (phase2, one), phase2);
+
+            // Aspiration is loudest while the folds are open.
+            const VF open = hn::IfThenElse (hn::Lt (phase1, hn::Set (d, 0.35f)), one, hn::Set (d, 0.45f));
+            const VF breathNoise = hn::Mul (hn::Mul (drawUniform (rng), aspiration), open);
+            out[k] = hn::Add (hn::Mul (hn::Set (d, 0.5f), hn::Add (hn::Mul (level1, saw1), saw2)), breathNoise);
+        }
+
+        for (int32_t k = 0; k < length; ++k)
+        {
+            const VF excitation = out[k];
+            VF y = hn::Zero (d);
+            for (int j = 0; j < 6; ++j)
+            {
+                const VF dx = hn::Sub (excitation, s2[j]);
+                const VF b = hn::Add (hn::Mul (a1[j], s1[j]), hn::Mul (a2[j], dx));
+                const VF l = hn::Add (hn::Add (s2[j], hn::Mul (a2[j], s1[j])), hn::Mul (a3[j], dx));
+                s1[j] = hn::Sub (hn::Add (b, b), s1[j]);
+                s2[j] = hn::Sub (hn::Add (l, l), s2[j]);
+                // The nasal anti-resonance is subtracted.
+                y = j == 4 ? hn::Sub (y, hn::Mul (b, kGain[j])) : hn::Add (y, hn::Mul (b, kGain[j]));
+            }
+            out[k] = y;
+        }
+
+        const VF half = hn::Set (d, 0.5f);
+        const VF releaseStep = hn::Sub (one, finish.releaseFactor);
+        for (int32_t k = 0; k < length; ++k)
+        {
+            tremoloPhase = hn::Add (tremoloPhase, tremoloStep);
+            tremoloPhase = hn::IfThenElse (hn::Ge (tremoloPhase, one), hn::Sub (tremoloPhase, one), tremoloPhase);
+            turn (tremoloCosine, tremoloSine, tremoloTurnCosine, tremoloTurnSine);
+            const VF flutter = hn::Mul (tremoloDepth, hn::Add (half, hn::Mul (half, tremoloSine)));
+
+            out[k] = finish.run (out[k], hn::Sub (one, flutter), releasing, alive, ended);
+            const VF progress = hn::Add (releaseProgress, hn::Mul (releaseStep, hn::Sub (one, releaseProgress)));
+            releaseProgress = hn::IfThenElse (releasing, progress, releaseProgress);
+        }
+    }
+};
+
+uint32_t RenderSynth (SynthLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples)
+{
+    return renderLanes<SynthKernel> (lanes, frame, left, right, numSamples,
+                                     [] (SynthLanes& L, int32_t base, const BankFrame& F, MF tick) { tickSynth (L, base, F, tick); });
+}
+
+int32_t VectorLanes()
+{
+    return static_cast<int32_t> (hn::Lanes (DF()));
+}
+
+#else
+
+uint32_t RenderSynth (SynthLanes&, const BankFrame&, float*, float*, int32_t) { return 0; }
+int32_t VectorLanes() { return 0; }
+
+#endif
+} // namespace HWY_NAMESPACE
+} // namespace pig
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace pig::bank
+{
+HWY_EXPORT (RenderSynth);
+HWY_EXPORT (VectorLanes);
+
+uint32_t renderSynth (SynthLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept
+{
+    return HWY_DYNAMIC_DISPATCH (RenderSynth) (lanes, frame, left, right, numSamples);
+}
+
+int32_t vectorLanes() noexcept
+{
+    return HWY_DYNAMIC_DISPATCH (VectorLanes)();
+}
+} // namespace pig::bank
+#endif

@@ -1,0 +1,371 @@
+#include "voices/VoiceBank.h"
+
+#include "voices/CallShape.h"
+#include "voices/Random.h"
+#include "voices/RecordingShape.h"
+#include "voices/SampleVoice.h"
+#include "voices/Voice.h"
+#include "voices/VoiceBankKernel.h"
+#include "voices/VoiceStages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace pig
+{
+namespace
+{
+constexpr float notYetTuned = std::numeric_limits<float>::quiet_NaN();
+
+bool sameControls (const Controls& a, const Controls& b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (Controls)) == 0;
+}
+} // namespace
+
+VoiceBank::VoiceBank()
+    : synth (std::make_unique<SynthLanes>()),
+      sampled (std::make_unique<SampleLanes>()),
+      comb (static_cast<size_t> (numLanes) * SampleVoice::delayLineSize, 0.0f)
+{
+    frame.comb = comb.data();
+}
+
+VoiceBank::~VoiceBank() = default;
+
+void VoiceBank::setRecordings (const SharedControls& shared)
+{
+    const SampleRegion* sources[3] = { &shared.grunt, &shared.oink, &shared.squeal };
+
+    // Regions that share a recording share its copy.
+    size_t total = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        bool seen = false;
+        for (int j = 0; j < i; ++j)
+            seen = seen || sources[j]->data == sources[i]->data;
+        if (! seen && sources[i]->isUsable())
+            total += static_cast<size_t> (sources[i]->length);
+    }
+
+    recordings.assign (total, 0.0f);
+    size_t used = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        regions[i] = *sources[i];
+        regionOffsets[i] = 0;
+        if (! sources[i]->isUsable())
+            continue;
+
+        int owner = i;
+        for (int j = 0; j < i; ++j)
+            if (sources[j]->data == sources[i]->data && sources[j]->isUsable())
+                owner = std::min (owner, j);
+
+        if (owner == i)
+        {
+            std::copy (sources[i]->data, sources[i]->data + sources[i]->length, recordings.begin() + static_cast<ptrdiff_t> (used));
+            regionOffsets[i] = static_cast<int32_t> (used);
+            used += static_cast<size_t> (sources[i]->length);
+        }
+        else
+        {
+            regionOffsets[i] = regionOffsets[owner];
+        }
+        regions[i].data = recordings.data() + regionOffsets[i];
+    }
+
+    frame.recordings = recordings.data();
+}
+
+void VoiceBank::setSampleRate (float rate) noexcept
+{
+    if (! (rate > 0.0f) || rate == frame.sampleRate)
+        return;
+
+    frame.sampleRate = rate;
+    frameValid = false;
+
+    // Everything tuned to the old rate is tuned again at each lane's next control update.
+    for (int32_t lane = 0; lane < numLanes; ++lane)
+    {
+        for (auto& argument : synth->tunedArgument)
+            argument[lane] = notYetTuned;
+        sampled->tunedPitch[lane] = notYetTuned;
+        sampled->tunedArgument[lane] = notYetTuned;
+    }
+}
+
+void VoiceBank::startSynth (int32_t lane, const Voice& v, float gainLeft, float gainRight) noexcept
+{
+    sampled->active[lane] = 0;
+
+    auto& L = *synth;
+    L.active[lane] = v.active ? 1 : 0;
+    L.releasing[lane] = v.releasing ? 1 : 0;
+    L.pulseToggle[lane] = v.pulseToggle ? 1 : 0;
+    L.controlCountdown[lane] = v.controlCountdown;
+    L.rng[lane] = v.rng;
+    L.inc0[lane] = v.inc[0];
+    L.inc1[lane] = v.inc[1];
+    L.incTarget0[lane] = v.incTarget[0];
+    L.incTarget1[lane] = v.incTarget[1];
+    L.phase1[lane] = v.phase1;
+    L.phase2[lane] = v.phase2;
+    L.noise[lane] = v.noise;
+
+    for (int j = 0; j < 6; ++j)
+    {
+        const auto& resonator = v.resonators[j];
+        L.s1[j][lane] = resonator.s1;
+        L.s2[j][lane] = resonator.s2;
+        L.a1[j][lane] = resonator.a1;
+        L.a2[j][lane] = resonator.a2;
+        L.a3[j][lane] = resonator.a3;
+        L.k[j][lane] = resonator.k;
+        L.kGain[j][lane] = resonator.k * v.resonatorGain[j];
+        L.tunedArgument[j][lane] = notYetTuned;
+    }
+
+    L.meanSquare[lane] = v.meanSquare;
+    L.tremoloPhase[lane] = v.tremoloPhase;
+    L.envelope[lane] = v.envelope;
+    L.releaseProgress[lane] = v.releaseProgress;
+    L.gate[lane] = v.gate;
+    L.dcX1[lane] = v.dcX1;
+    L.dcY1[lane] = v.dcY1;
+
+    L.noiseCoef[lane] = v.noiseCoef;
+    L.noiseFm[lane] = v.noiseFm;
+    L.shimmer[lane] = v.shimmer;
+    L.aspiration[lane] = v.aspiration;
+    L.meanSquareCoef[lane] = v.meanSquareCoef;
+    L.tremoloStep[lane] = v.tremoloStep;
+    L.tremoloDepth[lane] = v.tremoloDepth;
+    L.drive[lane] = v.drive;
+    L.driveInverse[lane] = 1.0f / v.driveCeiling;
+    L.tremoloTurnStep[lane] = notYetTuned;
+    L.attackStep[lane] = v.attackStep;
+    L.releaseFactor[lane] = v.releaseFactor;
+    L.gateTarget[lane] = v.gateTarget;
+    L.gateCoef[lane] = v.gateCoef;
+
+    L.callType[lane] = v.callType;
+    L.note[lane] = v.note;
+    L.jitterCountdown[lane] = v.jitterCountdown;
+    L.velocity[lane] = v.velocity;
+    L.pitchBend[lane] = v.pitchBend;
+    L.phraseTime[lane] = v.phraseTime;
+    L.noteTime[lane] = v.noteTime;
+    L.nextBreath[lane] = v.nextBreath;
+    L.vibratoPhase[lane] = v.vibratoPhase;
+    L.jitter[lane] = v.jitter;
+    L.jitterTarget[lane] = v.jitterTarget;
+    L.chest[lane] = chestShare (v.note);
+    L.outputGain[lane] = v.outputGain;
+    L.gainLeft[lane] = gainLeft;
+    L.gainRight[lane] = gainRight;
+
+    // The voice was started with the knobs of this block, so its throat and drive are current.
+    L.throat[lane] = throatScale (v.controls.age, v.note);
+    L.nextDrive[lane] = v.drive;
+    L.nextDriveInverse[lane] = 1.0f / v.driveCeiling;
+}
+
+void VoiceBank::startSample (int32_t lane, const SampleVoice& v, int32_t region, float gainLeft, float gainRight) noexcept
+{
+    synth->active[lane] = 0;
+
+    auto& L = *sampled;
+    L.active[lane] = v.active ? 1 : 0;
+    if (! v.active)
+        return;
+
+    L.releasing[lane] = v.releasing ? 1 : 0;
+    L.controlCountdown[lane] = v.controlCountdown;
+    L.writeIndex[lane] = v.writeIndex;
+    L.dataOffset[lane] = regionOffsets[region];
+    L.length[lane] = regions[region].length;
+    L.position[lane] = v.position;
+    L.step[lane] = v.step;
+    L.loopStart[lane] = v.loopStart;
+    L.loopEnd[lane] = v.loopEnd;
+    L.crossfade[lane] = v.crossfade;
+    L.regionRate[lane] = static_cast<double> (v.region->sampleRate);
+    L.delay[lane] = v.delay;
+    L.delayTarget[lane] = v.delayTarget;
+    L.feedback[lane] = v.feedback;
+    L.combPrev[lane] = v.combPrev;
+    L.inX1[lane] = v.inX1;
+    L.inY1[lane] = v.inY1;
+    L.subLevel[lane] = v.subLevel;
+    L.subPhase[lane] = v.subPhase;
+    L.subStep[lane] = v.subStep;
+    L.follower[lane] = v.follower;
+    L.followerAttack[lane] = v.followerAttack;
+    L.followerRelease[lane] = v.followerRelease;
+    L.s1[lane] = v.resonator.s1;
+    L.s2[lane] = v.resonator.s2;
+    L.a1[lane] = v.resonator.a1;
+    L.a2[lane] = v.resonator.a2;
+    L.a3[lane] = v.resonator.a3;
+    L.resonatorGain[lane] = v.resonatorGain;
+    L.gate[lane] = v.gate;
+    L.gateTarget[lane] = v.gateTarget;
+    L.gateCoef[lane] = v.gateCoef;
+    L.envelope[lane] = v.envelope;
+    L.attackStep[lane] = v.attackStep;
+    L.releaseFactor[lane] = v.releaseFactor;
+    L.drive[lane] = v.drive;
+    L.driveInverse[lane] = 1.0f / v.driveCeiling;
+    L.outputGain[lane] = v.outputGain;
+    L.subTurnStep[lane] = notYetTuned;
+    L.meanSquare[lane] = v.meanSquare;
+    L.meanSquareCoef[lane] = v.meanSquareCoef;
+    L.dcX1[lane] = v.dcX1;
+    L.dcY1[lane] = v.dcY1;
+
+    L.rng[lane] = v.rng;
+    L.note[lane] = v.note;
+    L.velocity[lane] = v.velocity;
+    L.pitchBend[lane] = v.pitchBend;
+    L.phraseTime[lane] = v.phraseTime;
+    L.nextBreath[lane] = v.nextBreath;
+    L.vibratoPhase[lane] = v.vibratoPhase;
+    L.speedRatio[lane] = speedRatioFor (v.note, v.region->baseFrequency);
+    L.throat[lane] = throatScale (v.controls.age, v.note);
+    L.tunedPitch[lane] = notYetTuned;
+    L.f0[lane] = 0.0f;
+    L.tunedArgument[lane] = notYetTuned;
+    L.nextDrive[lane] = v.drive;
+    L.nextDriveInverse[lane] = 1.0f / v.driveCeiling;
+    L.gainLeft[lane] = gainLeft;
+    L.gainRight[lane] = gainRight;
+
+    std::fill_n (comb.begin() + static_cast<ptrdiff_t> (lane) * SampleVoice::delayLineSize, SampleVoice::delayLineSize, 0.0f);
+}
+
+void VoiceBank::release (int32_t lane) noexcept
+{
+    synth->releasing[lane] = 1;
+    sampled->releasing[lane] = 1;
+}
+
+void VoiceBank::silence (int32_t lane) noexcept
+{
+    synth->active[lane] = 0;
+    sampled->active[lane] = 0;
+}
+
+void VoiceBank::setPitchBend (int32_t lane, float semitones) noexcept
+{
+    synth->pitchBend[lane] = semitones;
+    sampled->pitchBend[lane] = semitones;
+}
+
+bool VoiceBank::isSounding (int32_t lane) const noexcept
+{
+    return synth->active[lane] != 0 || sampled->active[lane] != 0;
+}
+
+void VoiceBank::refreshFrame (const Controls& controls, float modWheel) noexcept
+{
+    frame.modWheel = modWheel;
+    if (frameValid && sameControls (controls, frame.controls))
+        return;
+
+    const bool ageMoved = ! frameValid || controls.age != frame.controls.age;
+    frame.controls = controls;
+    frameValid = true;
+
+    const float rate = frame.sampleRate;
+    frame.dt = static_cast<float> (controlInterval) / rate;
+    frame.breathGateCoef = smoothingCoefficient (0.012f, rate);
+    frame.attackStep = attackStepFor (controls.spike, rate);
+    frame.releaseFactor = releaseFactorFor (controls.release, rate);
+    frame.synthMeanSquareCoef = smoothingCoefficient (0.02f, rate);
+    frame.noiseCoef = 1.0f - ::expf (-4398.23f / rate);
+    frame.sampleMeanSquareCoef = smoothingCoefficient (0.05f, rate);
+    frame.followerAttack = smoothingCoefficient (0.004f, rate);
+    frame.followerRelease = smoothingCoefficient (0.06f, rate);
+    frame.ageSpeed = ::exp2f (-0.5f * controls.age);
+    frame.jitterTicks = static_cast<int32_t> (0.11f * rate * 0.0625f);
+
+    for (int32_t lane = 0; lane < numLanes; ++lane)
+    {
+        if (synth->active[lane] != 0)
+        {
+            auto& L = *synth;
+            if (ageMoved)
+                L.throat[lane] = throatScale (controls.age, L.note[lane]);
+            L.nextDrive[lane] = callDriveFor (L.callType[lane], L.velocity[lane], controls.spike, controls.rough);
+            L.nextDriveInverse[lane] = 1.0f / ::tanhf (L.nextDrive[lane]);
+        }
+        if (sampled->active[lane] != 0)
+        {
+            auto& L = *sampled;
+            if (ageMoved)
+                L.throat[lane] = throatScale (controls.age, L.note[lane]);
+            L.nextDrive[lane] = recordingDriveFor (controls.rough, L.velocity[lane], controls.spike);
+            L.nextDriveInverse[lane] = 1.0f / ::tanhf (L.nextDrive[lane]);
+        }
+    }
+}
+
+uint32_t VoiceBank::render (const Controls& controls, float modWheel, float* left, float* right, int32_t numSamples) noexcept
+{
+    if (numSamples <= 0 || ! (frame.sampleRate > 0.0f))
+        return 0;
+
+    refreshFrame (controls, modWheel);
+
+    return bank::renderSynth (*synth, frame, left, right, numSamples)
+         | bank::renderSamples (*sampled, frame, left, right, numSamples);
+}
+
+namespace bank
+{
+
+void drawBreath (SynthLanes& L, int32_t lane, float breath) noexcept
+{
+    scheduleCallBreath (L.phraseTime[lane], L.nextBreath[lane], L.releasing[lane] != 0, breath, L.rng[lane]);
+}
+
+void drawJitter (SynthLanes& L, int32_t lane, int32_t jitterTicks) noexcept
+{
+    L.jitterTarget[lane] = draw (L.rng[lane]);
+    L.jitterCountdown[lane] = jitterTicks;
+}
+
+void tuneSynth (SynthLanes& L, int32_t lane, const BankFrame& frame) noexcept
+{
+    const auto& c = frame.controls;
+    L.f0[lane] = pitchToFrequency (pitchOf (L.callType[lane], L.note[lane], L.pitchBend[lane], c.spike, L.velocity[lane],
+                                            c.rough, L.phraseTime[lane], L.vibratoDepth[lane], L.vibratoPhase[lane],
+                                            L.jitter[lane], L.releaseProgress[lane]));
+}
+
+void drawBreath (SampleLanes& L, int32_t lane, float breath, double& position) noexcept
+{
+    if (scheduleRecordingBreath (L.phraseTime[lane], L.nextBreath[lane], L.releasing[lane] != 0, breath, L.rng[lane]))
+        position = 0.0;
+}
+
+void tuneSample (SampleLanes& L, int32_t lane, const BankFrame& frame) noexcept
+{
+    // Without the wheel the vibrato adds exactly nothing, so the sine need not be taken.
+    const float pitch = frame.modWheel == 0.0f
+                          ? static_cast<float> (L.note[lane]) + L.pitchBend[lane] + 0.0f
+                          : recordingPitch (L.note[lane], L.pitchBend[lane], frame.modWheel, L.vibratoPhase[lane]);
+    if (pitch == L.tunedPitch[lane])
+        return;
+
+    L.tunedPitch[lane] = pitch;
+    L.f0[lane] = pitchToFrequency (pitch);
+    L.feedback[lane] = combFeedbackFor (frame.sampleRate / L.f0[lane], frame.sampleRate);
+}
+
+} // namespace bank
+} // namespace pig

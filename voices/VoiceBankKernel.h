@@ -1,0 +1,28 @@
+#pragma once
+
+#include "voices/VoiceBank.h"
+
+#include <cstdint>
+
+// The voice bank's vector kernels, compiled once per CPU target and chosen at run time, and the
+// scalar pieces they hand back to the exact voices' code one lane at a time.
+namespace pig::bank
+{
+
+// Each renders numSamples of every sounding lane into left/right (right null: mono) and returns the
+// lanes whose call ended, one bit per lane.
+uint32_t renderSynth (SynthLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept;
+uint32_t renderSamples (SampleLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept;
+
+// Lanes per vector of the kernels the processor runs; 0 where the bank cannot run (no SSSE3).
+int32_t vectorLanes() noexcept;
+
+// The rare control events that draw random numbers, and the pitch, whose numbers must be the C
+// library's own: a pitch one unit in the last place off drifts the phase audibly over a held note.
+void drawBreath (SynthLanes& lanes, int32_t lane, float breath) noexcept;
+void drawJitter (SynthLanes& lanes, int32_t lane, int32_t jitterTicks) noexcept;
+void tuneSynth (SynthLanes& lanes, int32_t lane, const BankFrame& frame) noexcept;
+void drawBreath (SampleLanes& lanes, int32_t lane, float breath, double& position) noexcept;
+void tuneSample (SampleLanes& lanes, int32_t lane, const BankFrame& frame) noexcept;
+
+} // namespace pig::bank

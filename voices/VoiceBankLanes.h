@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+
+// The voice bank's state in structure-of-arrays form: one array entry per lane, so that one SIMD
+// register holds the same field of several voices. Field meanings are those of pig::Voice and
+// pig::SampleVoice; a lane is loaded from a started exact voice and then runs on its own.
+namespace pig
+{
+
+// Every lane count a SIMD target may use (4, 8 or 16 floats) divides this.
+constexpr int32_t bankLanes = 32;
+
+// One field of every lane, aligned for the widest vector.
+template <typename T>
+struct alignas (64) Lanes
+{
+    T v[bankLanes];
+
+    T& operator[] (int32_t lane) noexcept { return v[lane]; }
+    const T& operator[] (int32_t lane) const noexcept { return v[lane]; }
+};
+
+// The synthetic pig, lane by lane.
+struct SynthLanes
+{
+    // Sounding state, stepped every sample.
+    Lanes<int32_t> active, releasing, pulseToggle, controlCountdown;
+    Lanes<uint32_t> rng;
+    Lanes<float> inc0, inc1, incTarget0, incTarget1, phase1, phase2, noise;
+    Lanes<float> s1[6], s2[6], a1[6], a2[6], a3[6], kGain[6]; // kGain: k times the resonator's gain
+    Lanes<float> meanSquare, tremoloPhase, envelope, releaseProgress, gate, dcX1, dcY1;
+    // The flutter's sine and cosine, turned every sample and set from tremoloPhase at each control update.
+    Lanes<float> tremoloSine, tremoloCosine;
+
+    // Set by the control update every 16 samples.
+    Lanes<float> noiseCoef, noiseFm, shimmer, aspiration, meanSquareCoef, tremoloStep, tremoloDepth;
+    Lanes<float> tremoloTurnSine, tremoloTurnCosine, tremoloTurnStep; // one sample's turn, for that step
+    Lanes<float> drive, driveInverse, attackStep, releaseFactor, gateTarget, gateCoef;
+    Lanes<float> k[6], tunedArgument[6]; // tunedArgument: pi f / rate the resonator was last tuned to
+
+    // Control state.
+    Lanes<int32_t> callType, note, jitterCountdown;
+    Lanes<float> velocity, pitchBend, phraseTime, noteTime, nextBreath, vibratoPhase, jitter, jitterTarget;
+    Lanes<float> throat, chest, outputGain, nextDrive, nextDriveInverse, vibratoDepth, f0;
+
+    // Mixing.
+    Lanes<float> gainLeft, gainRight;
+};
+
+// The recorded pig, lane by lane. Read positions stay in double precision, as in the exact voice.
+struct SampleLanes
+{
+    Lanes<int32_t> active, releasing, controlCountdown, writeIndex, dataOffset, length;
+    Lanes<double> position, step, loopStart, loopEnd, crossfade, regionRate;
+    Lanes<float> delay, delayTarget, feedback, combPrev, inX1, inY1, subLevel, subPhase, subStep;
+    Lanes<float> follower, followerAttack, followerRelease, s1, s2, a1, a2, a3, resonatorGain;
+    Lanes<float> gate, gateTarget, gateCoef, envelope, attackStep, releaseFactor, drive, driveInverse;
+    Lanes<float> outputGain, meanSquare, meanSquareCoef, dcX1, dcY1;
+    // The sawtooth's sine and cosine, turned every sample and set from subPhase at each control update.
+    Lanes<float> subSine, subCosine, subTurnSine, subTurnCosine, subTurnStep;
+
+    // Control state.
+    Lanes<uint32_t> rng;
+    Lanes<int32_t> note;
+    Lanes<float> velocity, pitchBend, phraseTime, nextBreath, vibratoPhase, speedRatio, throat;
+    Lanes<float> tunedPitch, f0, tunedArgument, nextDrive, nextDriveInverse;
+
+    // Mixing.
+    Lanes<float> gainLeft, gainRight;
+};
+
+} // namespace pig
