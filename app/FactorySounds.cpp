@@ -67,7 +67,7 @@ juce::String listOfNames()
 {
     juce::StringArray names;
     for (const auto& sound : all())
-        names.add (sound.name);
+        names.add (sound.name.quoted());
     return names.joinIntoString (", ");
 }
 

@@ -24,7 +24,7 @@ const std::vector<Sound>& all();
 // null when there is none.
 const Sound* find (const juce::String& nameOrFileName);
 
-// The names in menu order, joined with ", " (for messages listing the choices).
+// The names in menu order, each in double quotes, joined with ", " (for messages listing the choices).
 juce::String listOfNames();
 
 // A name as an ASCII file name: umlauts spelled out (ä -> ae, ß -> ss), lower case, every run of

@@ -81,11 +81,11 @@ CommandLine parseCommandLine (int argc, const char* const* argv)
     app.add_option ("--set", options.settings, "a parameter by its ID in its own unit, e.g. gain=-6, call=2; repeatable")
         ->allow_extra_args (false)
         ->type_name ("ID=VALUE");
-    auto* state = app.add_option ("--state", options.stateFile, "load a saved state blob before the --set values are applied")
-                      ->type_name ("FILE");
-    app.add_option ("--preset", options.preset, "start from a factory sound, named as --list-presets shows it (any case)")
-        ->type_name ("NAME")
-        ->excludes (state);
+    app.add_option ("--state", options.stateFile, "load a saved state blob before the --set values are applied")
+        ->type_name ("FILE");
+    std::string presetText;
+    auto* preset = app.add_option ("--preset", presetText, "or start from a factory sound, named as --list-presets shows it (any case)")
+                       ->type_name ("NAME");
     app.add_flag ("--list-presets", options.listPresets, "print the factory sounds, name <tab> description, one per line");
 
     std::string sampleRateText = "48000";
@@ -116,6 +116,16 @@ CommandLine parseCommandLine (int argc, const char* const* argv)
     {
         result.exitCode = exitBadInput;
         result.message = withoutTrailingNewline (e.what());
+        return result;
+    }
+
+    if (preset->count() > 0)
+        options.preset = presetText;
+
+    if (options.preset && ! options.stateFile.empty())
+    {
+        result.exitCode = exitBadInput;
+        result.message = "--preset " + presetText + ": give either --state or --preset, both set every parameter";
         return result;
     }
 

@@ -22,7 +22,7 @@ struct Options
     std::string midiFile;
     std::vector<std::string> settings; // each ID=VALUE
     std::string stateFile;
-    std::string preset;                // a factory sound's name
+    std::optional<std::string> preset; // a factory sound's name
     bool listPresets = false;          // print the factory sounds instead of rendering
     double sampleRate = 48000.0;
     int blockSize = 512;

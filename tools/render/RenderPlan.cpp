@@ -253,8 +253,8 @@ PlanResult makePlan (const Options& options, BorstenharfeProcessor& processor)
         if (auto failure = loadState (options.stateFile, processor, plan))
             return fail (*failure);
 
-    if (! options.preset.empty())
-        if (auto failure = loadPreset (options.preset, plan))
+    if (options.preset)
+        if (auto failure = loadPreset (*options.preset, plan))
             return fail (*failure);
 
     for (const auto& setting : options.settings)
