@@ -66,6 +66,7 @@ void BorstenharfeProcessor::prepareToPlay (double sampleRate, int)
     gainSmoother.setCurrentAndTargetValue (gainFactor (gainParam->load()));
     keyboardState.reset();
     updateParameters();
+    hostValueAnnouncer.announce();
 }
 
 void BorstenharfeProcessor::releaseResources() {}
