@@ -35,7 +35,7 @@ void BorstenharfeWindow::menuItemChosen (int item, BorstenharfeWindow* window)
         case optionsMenu::loadState: window->askUserToLoadState(); break;
         case optionsMenu::audioSettings:
         case optionsMenu::resetState: window->handleMenuResult (item); break;
-        default: break;
+        default: optionsMenu::loadFactorySound (item, *window->getAudioProcessor()); break;
     }
 }
 

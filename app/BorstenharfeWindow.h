@@ -4,8 +4,8 @@
 
 #include <memory>
 
-// JUCE's standalone window with the Options menu's state files going through stateFile, so
-// saving and loading a state behave the same here as in the tests.
+// JUCE's standalone window with the Options menu's state files and factory sounds going through
+// stateFile and optionsMenu, so saving and loading a state behave the same here as in the tests.
 class BorstenharfeWindow : public juce::StandaloneFilterWindow
 {
 public:

@@ -1,5 +1,11 @@
-# cmake --install: the standalone program, both plug-in bundles, a desktop entry and the badge as icon.
+# cmake --install: the standalone program, both plug-in bundles, a desktop entry, the badge as icon
+# and the factory sounds as state files.
 include(GNUInstallDirs)
+
+# Ready for "Load a saved state..." and borstenharfe-render --state; named after the sounds already.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/werksklaenge/
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/borstenharfe/werksklaenge
+    FILES_MATCHING PATTERN "*.state")
 
 if(TARGET Borstenharfe_Standalone)
     install(TARGETS Borstenharfe_Standalone RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,5 +1,8 @@
 #include "app/OptionsMenu.h"
 
+#include "app/FactorySounds.h"
+#include "app/StateFile.h"
+
 namespace optionsMenu
 {
 juce::PopupMenu create()
@@ -11,6 +14,25 @@ juce::PopupMenu create()
     menu.addItem (loadState, TRANS ("Load a saved state..."));
     menu.addSeparator();
     menu.addItem (resetState, TRANS ("Reset to default state"));
+
+    juce::PopupMenu sounds;
+    int item = firstFactorySound;
+    for (const auto& sound : factorySounds::all())
+        sounds.addItem (item++, sound.name);
+
+    menu.addSeparator();
+    menu.addSubMenu (juce::String::fromUTF8 ("Werkskl\xc3\xa4nge"), sounds);
     return menu;
+}
+
+bool loadFactorySound (int item, juce::AudioProcessor& processor)
+{
+    const auto& sounds = factorySounds::all();
+    const auto index = static_cast<size_t> (item - firstFactorySound);
+    if (item < firstFactorySound || index >= sounds.size())
+        return false;
+
+    stateFile::loadBlob (processor, sounds[index].state);
+    return true;
 }
 } // namespace optionsMenu

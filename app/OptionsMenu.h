@@ -1,8 +1,10 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The window's "Options" menu, with the standalone wrapper's own item IDs and texts.
+// The window's "Options" menu: the standalone wrapper's own items with their IDs and texts, then
+// the factory sounds in a submenu of their own.
 namespace optionsMenu
 {
 enum Item
@@ -10,8 +12,13 @@ enum Item
     audioSettings = 1,
     saveState = 2,
     loadState = 3,
-    resetState = 4
+    resetState = 4,
+    firstFactorySound = 100 // one item per factory sound, in their order
 };
 
 juce::PopupMenu create();
+
+// Loads the factory sound an item of the "Werksklänge" submenu stands for, as a state file is
+// loaded. Returns false, and does nothing, for every other item.
+bool loadFactorySound (int item, juce::AudioProcessor& processor);
 } // namespace optionsMenu

@@ -22,9 +22,13 @@ std::optional<Failure> load (juce::AudioProcessor& processor, const juce::File& 
     if (! file.loadFileAsData (data))
         return Failure { TRANS ("Error whilst loading"), TRANS ("Couldn't read from the specified file!") };
 
-    // A readable file with a foreign or damaged blob is the processor's to ignore, silently.
-    processor.setStateInformation (data.getData(), (int) data.getSize());
+    loadBlob (processor, data);
     return std::nullopt;
+}
+
+void loadBlob (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
+{
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
 }
 
 void showFailure (const Failure& failure)

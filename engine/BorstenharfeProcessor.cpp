@@ -69,6 +69,7 @@ void BorstenharfeProcessor::prepareToPlay (double sampleRate, int)
     keyboardState.reset();
     stallSleep.prepare (sampleRate);
     updateParameters();
+    hostValueAnnouncer.announce();
 }
 
 void BorstenharfeProcessor::setVoiceEngine (pig::VoiceEngine engine)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HostValueAnnouncer.h"
 #include "engine/StallSleep.h"
 #include "voices/PigSynthesiser.h"
 #include "voices/VoiceData.h"
@@ -89,6 +90,8 @@ private:
     std::atomic<float>* gainParam = nullptr;
     std::atomic<float>* sourceParam = nullptr;
     std::atomic<float>* tuneParam = nullptr;
+
+    HostValueAnnouncer hostValueAnnouncer { *this, parameterState };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BorstenharfeProcessor)
 };

@@ -1,3 +1,4 @@
+#include "app/FactorySounds.h"
 #include "support/ProcessorFixture.h"
 #include "tools/render/RenderTool.h"
 
@@ -169,6 +170,9 @@ TEST_F (RenderTool, BadArgumentsExitWithTwoAndWriteNothing)
         { { "--note", "60", "--state", path ("missing.state"), out }, "--state" },
         { { "--note", "60", "--state", path ("junk.state"), out }, "--state" },
         { { "--note", "60", "--state", path ("foreign.state"), out }, "--state" },
+        { { "--note", "60", "--preset", "Wildsau", out }, "--preset" },
+        { { "--note", "60", "--preset", "", out }, "--preset" },
+        { { "--note", "60", "--preset", "Alter Eber", "--state", path ("junk.state"), out }, "--preset" },
         { { "--note", "60", path ("no-such-folder/out.wav") }, "OUT.wav" },
         { { "--note", "60", path ("a-folder.wav") }, "OUT.wav" },
         { { "--note", "60", "/proc/borstenharfe.wav" }, "OUT.wav" },
@@ -327,4 +331,61 @@ TEST_F (RenderTool, StateLoadsBeforeSettings)
 
     EXPECT_LT (quiet, plain * 0.2f);
     EXPECT_EQ (restored, plain);
+}
+
+TEST_F (RenderTool, UnknownPresetNamesEveryFactorySoundOnOneLine)
+{
+    const auto run = runTool ({ "--note", "60", "--preset", "Wildsau", path ("out.wav") });
+
+    EXPECT_EQ (run.exitCode, 2);
+    EXPECT_EQ (std::count (run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE (run.err.find ("Wildsau"), std::string::npos) << run.err;
+    for (const auto& sound : factorySounds::all())
+        EXPECT_NE (run.err.find (sound.name.toStdString()), std::string::npos) << sound.name;
+    EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+}
+
+TEST_F (RenderTool, PresetSoundsLikeItsStateFileAndComesBeforeSettings)
+{
+    auto render = [this] (std::vector<std::string> extra, const char* name)
+    {
+        std::vector<std::string> arguments { "--note", "40:100:0:0.3", "--note", "76:100:0.1:0.3", "--tail", "0.3" };
+        arguments.insert (arguments.end(), extra.begin(), extra.end());
+        arguments.push_back (path (name));
+        const auto run = runTool (arguments);
+        EXPECT_EQ (run.exitCode, 0) << run.err;
+        return readWav (folder.getChildFile (name));
+    };
+    auto samePeaks = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        return a.getNumSamples() == b.getNumSamples() && peakOf (a) == peakOf (b);
+    };
+
+    const auto stateFile = juce::File (BORSTENHARFE_SOURCE_DIR).getChildFile ("resources/werksklaenge/alter-eber.state");
+    const auto fromFile = render ({ "--state", stateFile.getFullPathName().toStdString() }, "file.wav");
+    const auto plain = render ({}, "plain.wav");
+
+    for (const char* name : { "Alter Eber", "ALTER EBER", "alter-eber" })
+    {
+        SCOPED_TRACE (name);
+        const auto preset = render ({ "--preset", name }, "preset.wav");
+        EXPECT_TRUE (samePeaks (preset, fromFile));
+        EXPECT_FALSE (samePeaks (preset, plain));
+    }
+
+    const auto quiet = render ({ "--preset", "Alter Eber", "--set", "gain=-24" }, "quiet.wav");
+    EXPECT_LT (peakOf (quiet), peakOf (fromFile) * 0.2f);
+}
+
+TEST_F (RenderTool, ListPresetsPrintsNameTabDescriptionPerLineWithoutAnOutputFile)
+{
+    const auto run = runTool ({ "--list-presets" });
+
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.err.empty()) << run.err;
+    juce::StringArray expected;
+    for (const auto& sound : factorySounds::all())
+        expected.add (sound.name + "\t" + sound.description);
+    EXPECT_EQ (juce::String::fromUTF8 (run.out.c_str()), expected.joinIntoString ("\n") + "\n");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }

@@ -1,7 +1,11 @@
+#include "app/FactorySounds.h"
 #include "app/OptionsMenu.h"
 #include "app/SettingsFile.h"
+#include "editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 TEST (StandaloneShell, NameAndVersionAreTheApplications)
 {
@@ -24,7 +28,7 @@ TEST (StandaloneShell, SettingsFileIsNamedAfterTheApplicationInTheUserFolder)
    #endif
 }
 
-TEST (StandaloneShell, OptionsMenuHasTheFourItemsInOrderWithTwoSeparators)
+TEST (StandaloneShell, OptionsMenuHasTheFourItemsInOrderThenTheFactorySounds)
 {
     struct Entry
     {
@@ -53,5 +57,58 @@ TEST (StandaloneShell, OptionsMenuHasTheFourItemsInOrderWithTwoSeparators)
             EXPECT_TRUE (item.isEnabled);
         }
     }
+
+    // After the wrapper's items and a separator, the factory sounds in their order.
+    ASSERT_TRUE (items.next());
+    EXPECT_TRUE (items.getItem().isSeparator);
+    ASSERT_TRUE (items.next());
+    const auto& submenuItem = items.getItem();
+    EXPECT_EQ (submenuItem.text, juce::String::fromUTF8 ("Werkskl\xc3\xa4nge"));
+    EXPECT_TRUE (submenuItem.isEnabled);
+    ASSERT_NE (submenuItem.subMenu, nullptr);
+
+    juce::PopupMenu::MenuItemIterator sounds (*submenuItem.subMenu);
+    std::set<int> ids { 1, 2, 3, 4 };
+    for (const auto& sound : factorySounds::all())
+    {
+        ASSERT_TRUE (sounds.next());
+        EXPECT_EQ (sounds.getItem().text, sound.name);
+        EXPECT_TRUE (sounds.getItem().isEnabled);
+        EXPECT_TRUE (ids.insert (sounds.getItem().itemID).second) << "item ID used twice: " << sounds.getItem().itemID;
+    }
+    EXPECT_FALSE (sounds.next());
     EXPECT_FALSE (items.next());
+}
+
+// Choosing a sound loads its blob as a state file is loaded, and the editor's controls follow.
+TEST (StandaloneShell, ChoosingAFactorySoundLoadsItAndTheControlsFollow)
+{
+    BorstenharfeProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
+    auto* editor = dynamic_cast<BorstenharfeEditor*> (created.get());
+    ASSERT_NE (editor, nullptr);
+
+    const auto menu = optionsMenu::create();
+    juce::PopupMenu::MenuItemIterator items (menu, true);
+    int chosen = 0;
+    while (items.next())
+        if (items.getItem().text == "Alter Eber")
+            chosen = items.getItem().itemID;
+    ASSERT_NE (chosen, 0);
+
+    EXPECT_TRUE (optionsMenu::loadFactorySound (chosen, processor));
+    editor_testing::dispatchPendingMessages();
+
+    EXPECT_EQ (testing_support::saveState (processor), factorySounds::find ("Alter Eber")->state);
+    EXPECT_FLOAT_EQ (testing_support::rawValue (processor, "age"), 1.0f);
+    EXPECT_EQ (editor->getKnob (1).slider.getTextFromValue (editor->getKnob (1).slider.getValue()), "Eber");
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ (editor->getCallButton (k).getToggleState(), k == 1) << "call button " << k;
+
+    // The wrapper's own items, and nothing chosen, are not factory sounds.
+    const auto before = testing_support::saveState (processor);
+    for (int other : { 0, 1, 2, 3, 4, optionsMenu::firstFactorySound - 1,
+                       optionsMenu::firstFactorySound + (int) factorySounds::all().size() })
+        EXPECT_FALSE (optionsMenu::loadFactorySound (other, processor)) << other;
+    EXPECT_EQ (testing_support::saveState (processor), before);
 }

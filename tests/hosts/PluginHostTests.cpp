@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 namespace
 {
@@ -228,6 +229,131 @@ TEST_P (HostedPlugin, OpensAndClosesItsEditor)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     editor.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+// The factory sounds as the bundle's presets, read by name from the list they are built from.
+juce::StringArray factorySoundNames()
+{
+    juce::StringArray names;
+    const auto list = juce::File (BORSTENHARFE_SOURCE_DIR).getChildFile ("resources/werksklaenge/werksklaenge.tsv");
+    for (const auto& line : juce::StringArray::fromLines (list.loadFileAsString()))
+        if (line.isNotEmpty() && ! line.startsWithChar ('#'))
+            names.add (line.upToFirstOccurrenceOf ("\t", false, false));
+    return names;
+}
+
+int programNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (int i = 0; i < instance.getNumPrograms(); ++i)
+        if (instance.getProgramName (i) == name)
+            return i;
+    return -1;
+}
+
+// Counts the values the plug-in tells its host, per parameter.
+struct ToldValues : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { told.insert (index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::set<int> told;
+};
+
+TEST_P (HostedPlugin, Lv2ListsTheFactorySoundsAsPresetsAndAppliesThem)
+{
+    if (! isLv2())
+        GTEST_SKIP() << "factory sounds are LV2 presets only";
+
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+
+    const auto names = factorySoundNames();
+    ASSERT_EQ (names.size(), 12);
+    ASSERT_EQ (instance->getNumPrograms(), names.size()) << "JUCE's empty program preset is still listed?";
+    for (const auto& name : names)
+        EXPECT_GE (programNamed (*instance, name), 0) << name;
+
+    // "Alter Eber": an old boar's grunt with a 350 ms release.
+    instance->setCurrentProgram (programNamed (*instance, "Alter Eber"));
+    EXPECT_GT (peakAfterNote (*instance), 1.0e-3f);
+
+    const auto parameters = ownParameters (*instance);
+    ASSERT_FALSE (parameters.contains (nullptr));
+    EXPECT_EQ (parameters[0]->getCurrentValueAsText(), "Grunzen");
+    EXPECT_EQ (parameters[1]->getCurrentValueAsText(), "Synthese");
+    EXPECT_NEAR (parameters[4]->getCurrentValueAsText().getFloatValue(), 1.0f, 1.0e-4f);   // Alter
+    EXPECT_NEAR (parameters[8]->getCurrentValueAsText().getFloatValue(), 0.35f, 1.0e-3f);  // Ausklang
+
+    instance->setCurrentProgram (programNamed (*instance, juce::CharPointer_UTF8 ("Fernes Geh\xc3\xb6" "ft")));
+    peakAfterNote (*instance);
+    EXPECT_EQ (parameters[0]->getCurrentValueAsText(), "Nach Alter");
+    EXPECT_NEAR (parameters[9]->getCurrentValueAsText().getFloatValue(), 1.0f, 1.0e-4f);   // Stall
+}
+
+// Ardour and jalv know a parameter's value only when the plug-in tells it: every value once the
+// plug-in runs, and again after every preset or state, changed or not.
+TEST_P (HostedPlugin, Lv2TellsTheHostEveryValueAtStartAndAfterEachPreset)
+{
+    if (! isLv2())
+        GTEST_SKIP() << "a VST3 host asks for the values itself";
+
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    const auto parameters = ownParameters (*instance);
+    ASSERT_FALSE (parameters.contains (nullptr));
+    ToldValues host;
+    instance->addListener (&host);
+
+    auto expectEveryValueTold = [&]
+    {
+        for (auto* p : parameters)
+            EXPECT_EQ (host.told.count (p->getParameterIndex()), 1u) << p->getName (64);
+    };
+
+    peakAfterNote (*instance);
+    expectEveryValueTold();
+
+    // The same preset twice: the second time nothing changes, and the host still hears every value.
+    for (const auto* name : { "Alter Eber", "Alter Eber", "Quiek-Orgel" })
+    {
+        SCOPED_TRACE (name);
+        host.told.clear();
+        instance->setCurrentProgram (programNamed (*instance, name));
+        peakAfterNote (*instance);
+        expectEveryValueTold();
+    }
+
+    instance->removeListener (&host);
+}
+
+// JUCE writes a choice's scale points at normalised values; the bundle puts them at the indices.
+TEST_P (HostedPlugin, Lv2ChoicesAreListsWithEachLabelAtItsIndex)
+{
+    if (! isLv2())
+        GTEST_SKIP() << "a VST3 host asks the plug-in for its texts";
+
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    const auto parameters = ownParameters (*instance);
+    ASSERT_FALSE (parameters.contains (nullptr));
+
+    struct Choice
+    {
+        int parameter;
+        juce::StringArray labels;
+    };
+    const Choice choices[] { { 0, { "Nach Alter", "Grunzen", "Oink", "Quieken" } }, { 1, { "Synthese", "Echte Schweine" } } };
+    for (const auto& choice : choices)
+    {
+        auto* p = parameters[choice.parameter];
+        SCOPED_TRACE (p->getName (64));
+        EXPECT_TRUE (p->isDiscrete());
+        EXPECT_EQ (p->getNumSteps(), choice.labels.size());
+        EXPECT_EQ (p->getAllValueStrings(), choice.labels);
+        const int last = choice.labels.size() - 1;
+        for (int index = 0; index <= last; ++index)
+            EXPECT_EQ (p->getText ((float) index / (float) last, 64), choice.labels[index]) << "index " << index;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats),

@@ -83,6 +83,10 @@ CommandLine parseCommandLine (int argc, const char* const* argv)
         ->type_name ("ID=VALUE");
     app.add_option ("--state", options.stateFile, "load a saved state blob before the --set values are applied")
         ->type_name ("FILE");
+    std::string presetText;
+    auto* preset = app.add_option ("--preset", presetText, "or start from a factory sound, named as --list-presets shows it (any case)")
+                       ->type_name ("NAME");
+    app.add_flag ("--list-presets", options.listPresets, "print the factory sounds, name <tab> description, one per line");
 
     std::string sampleRateText = "48000";
     app.add_option ("--sample-rate", sampleRateText, "sample rate in Hz, 8000..384000 (48000)")->type_name ("HZ");
@@ -95,7 +99,8 @@ CommandLine parseCommandLine (int argc, const char* const* argv)
 
     std::string formatText = "f32";
     app.add_option ("--format", formatText, "WAV sample format: f32, s24 or s16 (f32)")->type_name ("f32|s24|s16");
-    app.add_option ("OUT.wav", options.outputFile, "the WAV file to write")->required();
+    // Required for a render only, so it is checked after parsing.
+    app.add_option ("OUT.wav", options.outputFile, "the WAV file to write (REQUIRED unless --list-presets)");
 
     try
     {
@@ -111,6 +116,29 @@ CommandLine parseCommandLine (int argc, const char* const* argv)
     {
         result.exitCode = exitBadInput;
         result.message = withoutTrailingNewline (e.what());
+        return result;
+    }
+
+    if (preset->count() > 0)
+        options.preset = presetText;
+
+    if (options.preset && ! options.stateFile.empty())
+    {
+        result.exitCode = exitBadInput;
+        result.message = "--preset " + presetText + ": give either --state or --preset, both set every parameter";
+        return result;
+    }
+
+    if (options.listPresets)
+    {
+        result.run = true;
+        return result;
+    }
+
+    if (options.outputFile.empty())
+    {
+        result.exitCode = exitBadInput;
+        result.message = "OUT.wav is required";
         return result;
     }
 

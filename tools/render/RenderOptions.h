@@ -22,6 +22,8 @@ struct Options
     std::string midiFile;
     std::vector<std::string> settings; // each ID=VALUE
     std::string stateFile;
+    std::optional<std::string> preset; // a factory sound's name
+    bool listPresets = false;          // print the factory sounds instead of rendering
     double sampleRate = 48000.0;
     int blockSize = 512;
     int channels = 2;

@@ -1,5 +1,6 @@
 #include "tools/render/RenderPlan.h"
 
+#include "app/FactorySounds.h"
 #include "engine/BorstenharfeProcessor.h"
 
 #include <algorithm>
@@ -197,6 +198,17 @@ std::optional<Failure> loadState (const std::string& path, BorstenharfeProcessor
     return {};
 }
 
+std::optional<Failure> loadPreset (const std::string& name, Plan& plan)
+{
+    const auto* sound = factorySounds::find (juce::String::fromUTF8 (name.c_str()));
+    if (sound == nullptr)
+        return Failure { "--preset " + name + ": no factory sound of that name; one of: "
+                         + factorySounds::listOfNames().toStdString() };
+
+    plan.state = sound->state;
+    return {};
+}
+
 std::optional<Failure> checkOutput (const std::string& path, Plan& plan)
 {
     plan.outputFile = resolve (path);
@@ -239,6 +251,10 @@ PlanResult makePlan (const Options& options, BorstenharfeProcessor& processor)
 
     if (! options.stateFile.empty())
         if (auto failure = loadState (options.stateFile, processor, plan))
+            return fail (*failure);
+
+    if (options.preset)
+        if (auto failure = loadPreset (*options.preset, plan))
             return fail (*failure);
 
     for (const auto& setting : options.settings)

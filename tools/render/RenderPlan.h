@@ -29,7 +29,7 @@ struct Plan
     int channels = 2;
     SampleFormat format = SampleFormat::float32;
     juce::File outputFile;
-    std::optional<juce::MemoryBlock> state;
+    std::optional<juce::MemoryBlock> state;                      // from --state or --preset
     std::vector<std::pair<juce::String, float>> parameterValues; // applied in order, after the state
     std::vector<TimedMessage> messages;                          // sorted by sample, then priority
     juce::int64 totalSamples = 0;

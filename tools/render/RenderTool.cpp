@@ -1,5 +1,6 @@
 #include "tools/render/RenderTool.h"
 
+#include "app/FactorySounds.h"
 #include "engine/BorstenharfeProcessor.h"
 #include "tools/render/OfflineRenderer.h"
 #include "tools/render/RenderOptions.h"
@@ -76,6 +77,13 @@ int runRenderTool (int argc, const char* const* argv, std::ostream& out, std::os
         else
             err << programName << ": error: " << commandLine.message << '\n';
         return commandLine.exitCode;
+    }
+
+    if (commandLine.options.listPresets)
+    {
+        for (const auto& sound : factorySounds::all())
+            out << sound.name << '\t' << sound.description << '\n';
+        return 0;
     }
 
     BorstenharfeProcessor processor;

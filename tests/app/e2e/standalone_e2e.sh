@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end run of the standalone program on a private X display and a private JACK server:
 # start, window, notes from the computer keyboard into JACK, again after a click on a button,
-# screenshot, close button, settings file, and a second start that restores a changed parameter.
+# screenshot, close button, settings file, a second start that restores a changed parameter, and a
+# third that picks a factory sound from the Options menu.
 #   standalone_e2e.sh <path to the Borstenharfe program> <folder for screenshot and logs>
 # Exit 77 (skipped) when Xvfb, jackd or xdotool are missing. Every wait is bounded; CTest runs it
 # under timeout, whose SIGTERM still cleans up.
@@ -161,5 +162,23 @@ start_app second
 close_like_a_user
 "${helper[@]}" check "$settings" | tee -a "$log" | grep -q ' gain=-6\b' || fail "gain -6 did not survive a start and quit"
 [ "$("${helper[@]}" device "$settings")" = "JACK" ] || fail "the chosen JACK device setup was not kept"
+
+# --- third start: a factory sound from Options > Werksklänge ---------------------------------------
+# Positions in the window of JUCE's own Options button and popup menus: the button at the left of the
+# title bar, the submenu's row below the wrapper's items, its second item ("Alter Eber") to the right.
+start_app third
+xdotool mousemove --window "$window" 38 13 click 1
+sleep 1
+xdotool mousemove --window "$window" 95 140
+sleep 1
+xdotool mousemove --window "$window" 298 164
+sleep 0.5
+[ "$xwd_ok" = 1 ] && timeout 20 import -window root "$out/standalone-e2e-werksklaenge.png"
+xdotool click 1
+sleep 1
+close_like_a_user
+"${helper[@]}" check "$settings" | tee -a "$log" | grep -q ' age=1.0 .*call=1.0 gain=0.0 release=0.349' \
+    || fail "choosing Werksklaenge > Alter Eber did not load it"
+say "Options > Werksklaenge > Alter Eber loaded the sound"
 
 say "PASS"
