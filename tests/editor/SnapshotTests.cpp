@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "tools/snapshot/EditorSnapshot.h"
 
 using editor_testing::EditorTest;
 
@@ -27,13 +28,6 @@ juce::File outputFolder()
 juce::File referenceFolder()
 {
     return juce::File (BORSTENHARFE_SOURCE_DIR).getChildFile ("tests/editor/reference");
-}
-
-void writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (image, stream);
 }
 
 juce::Image halfSize (const juce::Image& image)
@@ -76,18 +70,18 @@ Difference compare (const juce::Image& a, const juce::Image& b)
 // BORSTENHARFE_UPDATE_REFERENCES=1 rewrites the reference (only for an intended change of the picture).
 void checkAgainstReference (BorstenharfeEditor& editor, const juce::String& name)
 {
-    const auto snapshot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    ASSERT_EQ (snapshot.getWidth(), 980);
-    ASSERT_EQ (snapshot.getHeight(), 680);
-    writePng (snapshot, outputFolder().getChildFile (name + ".png"));
+    const auto image = snapshot::takeSnapshot (editor);
+    ASSERT_EQ (image.getWidth(), 980);
+    ASSERT_EQ (image.getHeight(), 680);
+    snapshot::writePng (image, outputFolder().getChildFile (name + ".png"));
 
-    const auto actual = halfSize (snapshot);
+    const auto actual = halfSize (image);
     const auto referenceFile = referenceFolder().getChildFile (name + ".png");
 
     if (juce::SystemStats::getEnvironmentVariable ("BORSTENHARFE_UPDATE_REFERENCES", {}) == "1")
     {
         referenceFolder().createDirectory();
-        writePng (actual, referenceFile);
+        snapshot::writePng (actual, referenceFile);
     }
 
     const auto reference = juce::ImageFileFormat::loadFrom (referenceFile);
@@ -107,15 +101,6 @@ TEST_F (EditorTest, SnapshotAtDesignSizeMatchesTheReference)
 
 TEST_F (EditorTest, SnapshotWithAwakePigsMatchesTheReference)
 {
-    setParameter ("source", 1.0f);
-    setParameter ("call", 0.0f);
-    processor->keyboardState.noteOn (1, 33, 1.0f);
-    processor->keyboardState.noteOn (1, 60, 1.0f);
-    processor->keyboardState.noteOn (1, 64, 1.0f);
-    processor->keyboardState.noteOn (1, 100, 1.0f);
-
-    for (int tick = 0; tick < 12; ++tick)
-        editor->getStall().timerCallback();
-
+    snapshot::holdKeysAcrossTheStall (*processor, *editor);
     checkAgainstReference (*editor, "editor-pigs-awake");
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "editor/BorstenharfeEditor.h"
+#include "engine/BorstenharfeProcessor.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace snapshot
+{
+
+// The stall mid-phrase: recorded pigs calling by age, keys held in the first, fourth and seventh
+// octave, and the stall's timer run long enough for those pigs to wake and show their bubbles.
+void holdKeysAcrossTheStall (BorstenharfeProcessor& processor, BorstenharfeEditor& editor);
+
+// The editor as it paints itself at its own size, one image pixel per point.
+juce::Image takeSnapshot (BorstenharfeEditor& editor);
+
+// Replaces the file; false when it cannot be written.
+bool writePng (const juce::Image& image, const juce::File& file);
+
+} // namespace snapshot
