@@ -182,6 +182,7 @@ TEST_F (RenderTool, BadArgumentsExitWithTwoAndWriteNothing)
         { { "--note", "60", "--block", "65537", out }, "--block" },
         { { "--note", "60", "--channels", "3", out }, "--channels" },
         { { "--note", "60", "--format", "s8", out }, "--format" },
+        { { "--note", "60", "--engine", "turbo", out }, "--engine" },
         { { "--note", "60", "--tail=-1", out }, "--tail" },
         { { "--note", "60", "--bogus", out }, "--bogus" },
         { { "--note", "60" }, "OUT.wav" },
@@ -388,4 +389,31 @@ TEST_F (RenderTool, ListPresetsPrintsNameTabDescriptionPerLineWithoutAnOutputFil
         expected.add (sound.name + "\t" + sound.description);
     EXPECT_EQ (juce::String::fromUTF8 (run.out.c_str()), expected.joinIntoString ("\n") + "\n");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (RenderTool, ExactEngineRendersTheSameCallsAsTheFastOne)
+{
+    const auto render = [&] (const char* engine) {
+        const auto out = folder.getChildFile (juce::String ("engine-") + engine + ".wav");
+        const auto run = runTool ({ "--note", "40:100:0:0.4", "--note", "64:80:0.05:0.3", "--note", "88:120:0.1:0.3",
+                                    "--set", "source=1", "--note", "52:90:0.2:0.2", "--tail", "0.5", "--engine", engine,
+                                    out.getFullPathName().toStdString() });
+        EXPECT_EQ (run.exitCode, 0) << run.err;
+        return readWav (out);
+    };
+
+    const auto exact = render ("exact");
+    const auto fast = render ("fast");
+    ASSERT_EQ (exact.getNumSamples(), fast.getNumSamples());
+    ASSERT_GT (peakOf (exact), 0.05f);
+
+    double signal = 0.0, difference = 0.0;
+    for (int c = 0; c < exact.getNumChannels(); ++c)
+        for (int i = 0; i < exact.getNumSamples(); ++i)
+        {
+            const double x = exact.getSample (c, i);
+            signal += x * x;
+            difference += (x - fast.getSample (c, i)) * (x - fast.getSample (c, i));
+        }
+    EXPECT_GT (10.0 * std::log10 (signal / std::max (difference, 1e-30)), 90.0);
 }

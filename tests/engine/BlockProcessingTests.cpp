@@ -130,35 +130,46 @@ TEST (Processor, StallSetsTheReverbLevels)
 
 TEST (RealTime, ProcessBlockAllocatesNothing)
 {
-    BorstenharfeProcessor processor;
-    processor.prepareToPlay (48000.0, 512);
-
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    midi.ensureSize (4096);
-    renderBlock (processor, buffer, midi); // first block after prepare
-
-    long allocations = 0;
-    for (int block = 0; block < 200; ++block)
+    for (const auto engine : { pig::VoiceEngine::fast, pig::VoiceEngine::exact })
     {
-        if (block % 20 == 0)
-            for (int note = 30; note < 100; note += 2)
-                midi.addEvent (juce::MidiMessage::noteOn (1 + note % 16, note, (juce::uint8) 100), note % 512);
-        if (block % 20 == 10)
-            for (int note = 30; note < 100; note += 2)
-                midi.addEvent (juce::MidiMessage::noteOff (1 + note % 16, note), note % 512);
-        if (block % 7 == 0)
-        {
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), 3);
-            midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 97) % 16384), 5);
-        }
-        // Parameter changes come from the host's thread; only the block itself is counted.
-        setValue (processor, "stall", static_cast<float> (block % 10) / 10.0f);
-        setValue (processor, "gain", -static_cast<float> (block % 24));
+        SCOPED_TRACE (engine == pig::VoiceEngine::fast ? "fast" : "exact");
+        BorstenharfeProcessor processor;
+        processor.setVoiceEngine (engine);
+        processor.prepareToPlay (48000.0, 512);
 
-        ScopedAllocationCount counting;
-        renderBlock (processor, buffer, midi);
-        allocations += counting.count();
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        renderBlock (processor, buffer, midi); // first block after prepare
+
+        long allocations = 0;
+        for (int block = 0; block < 600; ++block)
+        {
+            if (block % 20 == 0 && block < 200)
+                for (int note = 30; note < 100; note += 2)
+                    midi.addEvent (juce::MidiMessage::noteOn (1 + note % 16, note, (juce::uint8) 100), note % 512);
+            if (block % 20 == 10)
+                for (int note = 30; note < 100; note += 2)
+                    midi.addEvent (juce::MidiMessage::noteOff (1 + note % 16, note), note % 512);
+            if (block % 7 == 0)
+            {
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), 3);
+                midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 97) % 16384), 5);
+            }
+            // Parameter changes come from the host's thread; only the block itself is counted. After
+            // block 200 the notes stop; four seconds later the stall has rung out and sleeps.
+            if (block < 200)
+            {
+                setValue (processor, "stall", static_cast<float> (block % 10) / 10.0f);
+                setValue (processor, "gain", -static_cast<float> (block % 24));
+            }
+
+            ScopedAllocationCount counting;
+            renderBlock (processor, buffer, midi);
+            allocations += counting.count();
+        }
+        EXPECT_EQ (allocations, 0);
+        if (engine == pig::VoiceEngine::fast)
+            EXPECT_TRUE (processor.isStallAsleep());
     }
-    EXPECT_EQ (allocations, 0);
 }

@@ -17,6 +17,7 @@ bool configureProcessor (const Plan& plan, BorstenharfeProcessor& processor)
         return false;
 
     processor.setRateAndBufferSizeDetails (plan.sampleRate, plan.blockSize);
+    processor.setVoiceEngine (plan.exactVoices ? pig::VoiceEngine::exact : pig::VoiceEngine::fast);
 
     if (plan.state)
         processor.setStateInformation (plan.state->getData(), static_cast<int> (plan.state->getSize()));

@@ -99,6 +99,9 @@ CommandLine parseCommandLine (int argc, const char* const* argv)
 
     std::string formatText = "f32";
     app.add_option ("--format", formatText, "WAV sample format: f32, s24 or s16 (f32)")->type_name ("f32|s24|s16");
+    std::string engineText = "fast";
+    app.add_option ("--engine", engineText, "how the pigs are computed: fast (all at once in SIMD lanes) or exact (fast)")
+        ->type_name ("fast|exact");
     // Required for a render only, so it is checked after parsing.
     app.add_option ("OUT.wav", options.outputFile, "the WAV file to write (REQUIRED unless --list-presets)");
 
@@ -166,6 +169,15 @@ CommandLine parseCommandLine (int argc, const char* const* argv)
     {
         result.exitCode = exitBadInput;
         result.message = "--format " + formatText + ": not one of f32, s24, s16";
+        return result;
+    }
+
+    if (engineText == "exact" || engineText == "fast")
+        options.exactVoices = engineText == "exact";
+    else
+    {
+        result.exitCode = exitBadInput;
+        result.message = "--engine " + engineText + ": not one of fast, exact";
         return result;
     }
 

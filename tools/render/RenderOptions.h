@@ -29,6 +29,7 @@ struct Options
     int channels = 2;
     std::optional<double> tailSeconds; // unset: the processor's own tail length
     SampleFormat format = SampleFormat::float32;
+    bool exactVoices = false; // --engine exact: every pig by its exact voice, one after the other
     std::string outputFile;
 };
 

@@ -231,6 +231,7 @@ PlanResult makePlan (const Options& options, BorstenharfeProcessor& processor)
     plan.blockSize = options.blockSize;
     plan.channels = options.channels;
     plan.format = options.format;
+    plan.exactVoices = options.exactVoices;
 
     auto fail = [&result] (Failure failure)
     {
