@@ -63,6 +63,8 @@ void BorstenharfeProcessor::prepareToPlay (double sampleRate, int)
     synthesiser.setCurrentPlaybackSampleRate (sampleRate);
     reverb.setSampleRate (sampleRate);
     reverb.reset();
+    fastReverb.setSampleRate (sampleRate);
+    fastReverb.reset();
     gainSmoother.reset (sampleRate, 0.02);
     lastStall = -1.0f;
     gainSmoother.setCurrentAndTargetValue (gainFactor (gainParam->load()));
@@ -106,6 +108,7 @@ void BorstenharfeProcessor::updateParameters()
         room.width = 0.85f;
         room.freezeMode = 0.0f;
         reverb.setParameters (room);
+        fastReverb.setParameters (room);
         stallSleep.retuned();
     }
 
@@ -185,12 +188,12 @@ void BorstenharfeProcessor::applyStallAndGainInBank (juce::AudioBuffer<float>& b
     }
 
     if (numChannels >= 2)
-        reverb.processStereo (channels[0], channels[1], numSamples);
+        fastReverb.processStereo (channels[0], channels[1], numSamples);
     else if (numChannels == 1)
-        reverb.processMono (channels[0], numSamples);
+        fastReverb.processMono (channels[0], numSamples);
 
     if (silent && stallSleep.fallsAsleep (peak()))
-        reverb.reset();
+        fastReverb.reset();
 
     if (! gainSmoother.isSmoothing())
     {

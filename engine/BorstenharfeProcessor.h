@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/HostValueAnnouncer.h"
+#include "engine/StallReverb.h"
 #include "engine/StallSleep.h"
 #include "voices/PigSynthesiser.h"
 #include "voices/VoiceData.h"
@@ -76,6 +77,7 @@ private:
     pig::SharedControls sharedControls;
     float lastStall = -1.0f;
     juce::SmoothedValue<float> gainSmoother;
+    StallReverb fastReverb; // the same stall, for the fast engine
     StallSleep stallSleep;
     std::array<float, 256> gainRamp {};
 

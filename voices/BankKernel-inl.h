@@ -10,6 +10,7 @@
 #include <hwy/contrib/math/math-inl.h>
 #include <hwy/highway.h>
 
+#include "voices/CLibraryMath-inl.h"
 #include "voices/CallShape.h"
 #include "voices/VoiceBankKernel.h"
 #include "voices/VoiceStages.h"
@@ -116,6 +117,13 @@ HWY_INLINE void tuneResonator (const MF tick, VF frequency, VF k, float sampleRa
     storeWhere (moved, argument, tunedArgument, base);
 }
 
+// pig::pitchToFrequency: equal-tempered frequency of a fractional MIDI pitch.
+HWY_INLINE VF frequencyOf (VF pitch)
+{
+    const DF d;
+    return hn::Mul (hn::Set (d, 440.0f), clib::exp2f (d, hn::Div (hn::Sub (pitch, hn::Set (d, 69.0f)), hn::Set (d, 12.0f))));
+}
+
 // Breath gate target: the last 18 % of a phrase is silent, a released note never is.
 HWY_INLINE VF gateTargetOf (VF nextBreath, VF phraseTime, MF releasing)
 {
@@ -133,31 +141,43 @@ struct Finish
     VF meanSquare, meanSquareCoef, drive, driveInverse, envelope, attackStep, releaseFactor;
     VF gate, gateTarget, gateCoef, outputGain, dcX1, dcY1;
 
-    // y: the tone; beforeDrive: what scales it on its way into the saturation. Returns one output
-    // sample; a lane still alive whose release has died away leaves alive for ended after it.
-    HWY_INLINE VF run (VF y, VF beforeDrive, MF releasing, MF& alive, MF& ended)
+    // Turns length samples of tone into output, in place: loudness first (its mean square is the only
+    // thing carried from sample to sample), then the saturation of every sample on its own, then
+    // envelope, gate, velocity and the DC blocker. beforeDrive (k), called in order, gives what scales
+    // sample k on its way into the saturation. A lane whose release dies away leaves alive for ended.
+    template <typename BeforeDrive>
+    HWY_INLINE void run (VF* tone, int32_t length, BeforeDrive&& beforeDrive, MF releasing, MF& alive, MF& ended)
     {
         const DF d;
-        meanSquare = hn::Add (meanSquare, hn::Mul (hn::Sub (hn::Mul (y, y), meanSquare), meanSquareCoef));
-        const VF x = hn::Add (meanSquare, hn::Set (d, 1e-9f));
-        const VF guess = hn::ApproximateReciprocalSqrt (x);
-        const VF inverseRoot = hn::Mul (guess, hn::Sub (hn::Set (d, 1.5f), hn::Mul (hn::Mul (hn::Set (d, 0.5f), x), hn::Mul (guess, guess))));
-        const VF loudness = hn::Min (hn::Max (hn::Mul (hn::Set (d, 0.5f), inverseRoot), hn::Set (d, 0.3f)), hn::Set (d, 5.0f));
-        const VF w = hn::Mul (hn::Tanh (d, hn::Mul (hn::Mul (hn::Mul (loudness, y), beforeDrive), drive)), driveInverse);
+        for (int32_t k = 0; k < length; ++k)
+        {
+            const VF y = tone[k];
+            meanSquare = hn::Add (meanSquare, hn::Mul (hn::Sub (hn::Mul (y, y), meanSquare), meanSquareCoef));
+            const VF x = hn::Add (meanSquare, hn::Set (d, 1e-9f));
+            const VF guess = hn::ApproximateReciprocalSqrt (x);
+            const VF inverseRoot = hn::Mul (guess, hn::Sub (hn::Set (d, 1.5f), hn::Mul (hn::Mul (hn::Set (d, 0.5f), x), hn::Mul (guess, guess))));
+            const VF loudness = hn::Min (hn::Max (hn::Mul (hn::Set (d, 0.5f), inverseRoot), hn::Set (d, 0.3f)), hn::Set (d, 5.0f));
+            tone[k] = hn::Mul (hn::Mul (hn::Mul (loudness, y), beforeDrive (k)), drive);
+        }
 
-        const VF rising = hn::Min (hn::Add (envelope, attackStep), hn::Set (d, 1.0f));
-        envelope = hn::IfThenElse (releasing, hn::Mul (envelope, releaseFactor), rising);
-        const MF gone = hn::And (alive, hn::And (releasing, hn::Lt (envelope, hn::Set (d, 1e-4f))));
+        for (int32_t k = 0; k < length; ++k)
+            tone[k] = hn::Mul (hn::Tanh (d, tone[k]), driveInverse);
 
-        gate = hn::Add (gate, hn::Mul (hn::Sub (gateTarget, gate), gateCoef));
-        const VF out = hn::Mul (hn::Mul (gate, hn::Mul (w, envelope)), outputGain);
-        dcY1 = hn::Sub (hn::Add (hn::Mul (hn::Set (d, 0.9985f), dcY1), out), dcX1);
-        dcX1 = out;
+        for (int32_t k = 0; k < length; ++k)
+        {
+            const VF rising = hn::Min (hn::Add (envelope, attackStep), hn::Set (d, 1.0f));
+            envelope = hn::IfThenElse (releasing, hn::Mul (envelope, releaseFactor), rising);
+            const MF gone = hn::And (alive, hn::And (releasing, hn::Lt (envelope, hn::Set (d, 1e-4f))));
 
-        const VF sample = hn::IfThenElseZero (alive, dcY1);
-        ended = hn::Or (ended, gone);
-        alive = hn::AndNot (gone, alive);
-        return sample;
+            gate = hn::Add (gate, hn::Mul (hn::Sub (gateTarget, gate), gateCoef));
+            const VF out = hn::Mul (hn::Mul (gate, hn::Mul (tone[k], envelope)), outputGain);
+            dcY1 = hn::Sub (hn::Add (hn::Mul (hn::Set (d, 0.9985f), dcY1), out), dcX1);
+            dcX1 = out;
+
+            tone[k] = hn::IfThenElseZero (alive, dcY1);
+            ended = hn::Or (ended, gone);
+            alive = hn::AndNot (gone, alive);
+        }
     }
 
     HWY_INLINE void loadState (const Lanes<float>& ms, const Lanes<float>& env, const Lanes<float>& g,

@@ -47,6 +47,31 @@ inline float subLevelFor (int32_t note) noexcept
     return lowness < 0.0f ? 1.0f : (lowness > 1.0f ? 4.0f : 3.0f * lowness + 1.0f);
 }
 
+// A recording at a fractional position, linearly interpolated; 0 outside it.
+inline float readRecordingAt (const float* data, int32_t length, double p) noexcept
+{
+    // Same as truncating p and asking for both neighbours inside, without converting huge values to int.
+    if (length < 2 || ! (p > -1.0 && p < static_cast<double> (length - 1)))
+        return 0.0f;
+
+    const auto i = static_cast<int32_t> (p);
+    const float x0 = data[i];
+    const float x1 = data[i + 1];
+    return x0 + (x1 - x0) * static_cast<float> (p - static_cast<double> (i));
+}
+
+// Over the loop's last stretch the recording fades into the same distance past the loop's start, at
+// equal power: the two passes of a noisy recording are uncorrelated.
+inline float crossfadeIntoLoop (float s, const float* data, int32_t length, double position, double loopStart,
+                                double loopEnd, double crossfade) noexcept
+{
+    const double d = position - (loopEnd - crossfade);
+    const float w = static_cast<float> (std::min (d / crossfade, 1.0));
+    const float s2 = readRecordingAt (data, length, loopStart + d);
+    const float angle = w * 3.14159265358979f / 2.0f;
+    return s * ::cosf (angle) + ::sinf (angle) * s2;
+}
+
 // A read position that has run past the loop's end goes on from the end of the crossfade into the loop.
 // A step longer than the loop (tiny loops, fast playback) must still land inside it.
 inline double wrapIntoLoop (double position, double loopStart, double loopEnd, double crossfade) noexcept

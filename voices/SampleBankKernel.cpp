@@ -14,6 +14,7 @@
 #include <hwy/highway.h>
 
 #include "voices/BankKernel-inl.h"
+#include "voices/CLibraryMath-inl.h"
 #include "voices/Random.h"
 #include "voices/RecordingShape.h"
 #include "voices/SampleVoice.h"
@@ -28,11 +29,17 @@ namespace HWY_NAMESPACE
 using DD = hn::Repartition<double, DF>; // half as many lanes as DF
 using DH = hn::Half<DF>;
 using VD = hn::Vec<DD>;
+using MD = hn::Mask<DD>;
 
-// A double per float lane, as two vectors of half the lanes.
+// A double per float lane, as two vectors of half the lanes, and a condition on them.
 struct Doubles
 {
     VD lo, hi;
+};
+
+struct DoubleMask
+{
+    MD lo, hi;
 };
 
 HWY_INLINE Doubles loadDoubles (const Lanes<double>& field, int32_t base)
@@ -48,10 +55,34 @@ HWY_INLINE void storeDoubles (const Doubles& x, Lanes<double>& field, int32_t ba
     hn::Store (x.hi, dd, field.v + base + hn::Lanes (dd));
 }
 
-template <typename Op>
-HWY_INLINE Doubles eachHalf (const Doubles& a, const Doubles& b, Op op)
+HWY_INLINE Doubles operator+ (const Doubles& a, const Doubles& b) { return { hn::Add (a.lo, b.lo), hn::Add (a.hi, b.hi) }; }
+HWY_INLINE Doubles operator- (const Doubles& a, const Doubles& b) { return { hn::Sub (a.lo, b.lo), hn::Sub (a.hi, b.hi) }; }
+HWY_INLINE DoubleMask operator& (const DoubleMask& a, const DoubleMask& b) { return { hn::And (a.lo, b.lo), hn::And (a.hi, b.hi) }; }
+HWY_INLINE DoubleMask atLeast (const Doubles& a, const Doubles& b) { return { hn::Ge (a.lo, b.lo), hn::Ge (a.hi, b.hi) }; }
+
+HWY_INLINE Doubles select (const DoubleMask& m, const Doubles& yes, const Doubles& no)
 {
-    return { op (a.lo, b.lo), op (a.hi, b.hi) };
+    return { hn::IfThenElse (m.lo, yes.lo, no.lo), hn::IfThenElse (m.hi, yes.hi, no.hi) };
+}
+
+// The even 32-bit halves of the two 64-bit masks are the float lanes' masks.
+HWY_INLINE MF toFloatMask (const DoubleMask& m)
+{
+    const DD dd;
+    const DU du;
+    return hn::MaskFromVec (hn::BitCast (DF(), hn::ConcatEven (du, hn::BitCast (du, hn::VecFromMask (dd, m.hi)),
+                                                                hn::BitCast (du, hn::VecFromMask (dd, m.lo)))));
+}
+
+HWY_INLINE DoubleMask toDoubleMask (MF m)
+{
+    const DD dd;
+    const DI di;
+    const hn::Half<DI> dih;
+    const hn::Repartition<int64_t, DD> di64;
+    const VI v = hn::VecFromMask (di, hn::RebindMask (di, m));
+    return { hn::MaskFromVec (hn::BitCast (dd, hn::PromoteTo (di64, hn::LowerHalf (dih, v)))),
+             hn::MaskFromVec (hn::BitCast (dd, hn::PromoteTo (di64, hn::UpperHalf (dih, v)))) };
 }
 
 HWY_INLINE VF toFloats (const Doubles& x)
@@ -75,50 +106,24 @@ HWY_INLINE Doubles toDoubles (VI x)
     return { hn::PromoteTo (dd, hn::LowerHalf (x)), hn::PromoteTo (dd, hn::UpperHalf (hn::Half<DI>(), x)) };
 }
 
-// Lanes where a double comparison holds, as a float mask.
-template <typename Compare>
-HWY_INLINE MF whereDoubles (const Doubles& a, const Doubles& b, Compare compare)
-{
-    const DD dd;
-    const VD one = hn::Set (dd, 1.0);
-    const Doubles flags = { hn::IfThenElseZero (compare (a.lo, b.lo), one), hn::IfThenElseZero (compare (a.hi, b.hi), one) };
-    return hn::Gt (toFloats (flags), hn::Zero (DF()));
-}
-
-HWY_INLINE Doubles selectDoubles (const MF mask, const Doubles& yes, const Doubles& no)
-{
-    const DD dd;
-    const DF d;
-    const VF flags = hn::IfThenElseZero (mask, hn::Set (d, 1.0f));
-    const VD lo = hn::PromoteTo (dd, hn::LowerHalf (flags));
-    const VD hi = hn::PromoteTo (dd, hn::UpperHalf (DH(), flags));
-    return { hn::IfThenElse (hn::Gt (lo, hn::Zero (dd)), yes.lo, no.lo),
-             hn::IfThenElse (hn::Gt (hi, hn::Zero (dd)), yes.hi, no.hi) };
-}
-
-HWY_INLINE Doubles splat (double x)
-{
-    const DD dd;
-    return { hn::Set (dd, x), hn::Set (dd, x) };
-}
-
 // The recording at a fractional position, linearly interpolated; 0 outside it (pig::SampleVoice::read).
-HWY_INLINE VF readRecording (const float* recordings, VI offset, VI length, const Doubles& p)
+// last: the index of the recording's last sample, as doubles.
+HWY_INLINE VF readRecording (const float* recordings, VI offset, VI length, const Doubles& last, const Doubles& p)
 {
     const DF d;
     const DI di;
     const DD dd;
-    const Doubles last = toDoubles (hn::Sub (length, hn::Set (di, 1)));
-    const MF inside = hn::And (hn::RebindMask (d, hn::Gt (length, hn::Set (di, 1))),
-                               hn::And (whereDoubles (p, splat (-1.0), [] (VD a, VD b) { return hn::Gt (a, b); }),
-                                        whereDoubles (p, last, [] (VD a, VD b) { return hn::Lt (a, b); })));
-    const Doubles safe = selectDoubles (inside, p, splat (0.0));
-    const VI i = toInts (safe);
-    const VI index = hn::IfThenElseZero (hn::RebindMask (di, inside), hn::Add (offset, i));
+    const DoubleMask within = { hn::And (hn::Gt (p.lo, hn::Set (dd, -1.0)), hn::Lt (p.lo, last.lo)),
+                                hn::And (hn::Gt (p.hi, hn::Set (dd, -1.0)), hn::Lt (p.hi, last.hi)) };
+    const MF inside = hn::And (hn::RebindMask (d, hn::Gt (length, hn::Set (di, 1))), toFloatMask (within));
+
+    // Outside, the index is nonsense (even for positions beyond the ints), but never read.
+    const VI i = toInts (p);
+    const MI read = hn::RebindMask (di, inside);
+    const VI index = hn::IfThenElseZero (read, hn::Add (offset, i));
     const VF x0 = hn::GatherIndex (d, recordings, index);
-    const VF x1 = hn::GatherIndex (d, recordings, hn::IfThenElseZero (hn::RebindMask (di, inside), hn::Add (index, hn::Set (di, 1))));
-    const VF fraction = toFloats (eachHalf (safe, toDoubles (i), [] (VD a, VD b) { return hn::Sub (a, b); }));
-    (void) dd;
+    const VF x1 = hn::GatherIndex (d, recordings, hn::IfThenElseZero (read, hn::Add (index, hn::Set (di, 1))));
+    const VF fraction = toFloats (p - toDoubles (i));
     return hn::IfThenElseZero (inside, hn::Add (x0, hn::Mul (hn::Sub (x1, x0), fraction)));
 }
 
@@ -159,8 +164,11 @@ HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, 
     vibratoPhase = hn::IfThenElse (hn::Ge (vibratoPhase, one), hn::Sub (vibratoPhase, one), vibratoPhase);
     storeWhere (tick, vibratoPhase, L.vibratoPhase, base);
 
-    forEachLane (tick, base, [&] (int32_t lane) { bank::tuneSample (L, lane, F); });
-    const VF f0 = load (L.f0, base);
+    // The modulation wheel's 5 Hz vibrato; without the wheel it adds exactly nothing.
+    VF pitch = hn::Add (load (L.note, base), load (L.pitchBend, base));
+    if (F.modWheel != 0.0f)
+        pitch = hn::Add (pitch, hn::Mul (hn::Set (d, 0.9f * F.modWheel), clib::sinf (d, hn::Mul (hn::Set (d, twoPi), vibratoPhase))));
+    const VF f0 = frequencyOf (pitch);
     const VF rate = hn::Set (d, F.sampleRate);
     const VF subStep = hn::Div (f0, rate);
     storeWhere (tick, subStep, L.subStep, base);
@@ -171,14 +179,18 @@ HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, 
     const VF period = hn::Div (rate, f0);
     storeWhere (tick, hn::Min (hn::Max (hn::Sub (period, hn::Set (d, 0.25f)), hn::Set (d, 2.0f)), hn::Set (d, 16380.0f)),
                 L.delayTarget, base);
+    // The comb rings down with a 0.6 s time constant at any pitch.
+    const VF feedback = clib::expf (d, hn::Div (hn::Neg (period), hn::Set (d, 0.6f * F.sampleRate)));
+    storeWhere (tick, hn::Min (feedback, hn::Set (d, 0.985f)), L.feedback, base);
 
     // Playback speed in double, from the single-precision speed, as the exact voice has it.
     const VF speed = hn::Mul (hn::Set (d, F.ageSpeed), load (L.speedRatio, base));
     const DD dd;
     const Doubles speedD = { hn::PromoteTo (dd, hn::LowerHalf (speed)), hn::PromoteTo (dd, hn::UpperHalf (DH(), speed)) };
-    const Doubles step = eachHalf (eachHalf (loadDoubles (L.regionRate, base), speedD, [] (VD a, VD b) { return hn::Mul (a, b); }),
-                                   splat (static_cast<double> (F.sampleRate)), [] (VD a, VD b) { return hn::Div (a, b); });
-    storeDoubles (selectDoubles (tick, step, loadDoubles (L.step, base)), L.step, base);
+    const Doubles regionRate = loadDoubles (L.regionRate, base);
+    const VD outputRate = hn::Set (dd, static_cast<double> (F.sampleRate));
+    const Doubles step = { hn::Div (hn::Mul (regionRate.lo, speedD.lo), outputRate), hn::Div (hn::Mul (regionRate.hi, speedD.hi), outputRate) };
+    storeDoubles (select (toDoubleMask (tick), step, loadDoubles (L.step, base)), L.step, base);
 
     const VF throat = load (L.throat, base);
     const VF nasalHigh = hn::Mul (hn::Set (d, 1.5f), f0);
@@ -198,6 +210,8 @@ struct SampleKernel
 {
     VI countdown, writeIndex, offset, recordingLength, combBase;
     Doubles position, step, loopStart, loopEnd, crossfade;
+    Doubles fadeStart, restart, span, lastIndex; // of the loop and the recording, fixed for the note
+    DoubleMask fades;
     VF delay, delayTarget, feedback, combPrev, inX1, inY1, subLevel, subPhase, subStep;
     VF follower, followerAttack, followerRelease, s1, s2, a1, a2, a3, resonatorGain;
     VF subSine, subCosine, subTurnSine, subTurnCosine;
@@ -210,10 +224,15 @@ struct SampleKernel
         writeIndex = hn::Load (di, L.writeIndex.v + base);
         offset = hn::Load (di, L.dataOffset.v + base);
         recordingLength = hn::Load (di, L.length.v + base);
+        lastIndex = toDoubles (hn::Sub (recordingLength, hn::Set (di, 1)));
         combBase = hn::Mul (hn::Iota (di, base), hn::Set (di, SampleVoice::delayLineSize));
         loopStart = loadDoubles (L.loopStart, base);
         loopEnd = loadDoubles (L.loopEnd, base);
         crossfade = loadDoubles (L.crossfade, base);
+        fadeStart = loopEnd - crossfade;
+        restart = loopStart + crossfade;
+        span = loopEnd - restart;
+        fades = { hn::Gt (crossfade.lo, hn::Zero (DD())), hn::Gt (crossfade.hi, hn::Zero (DD())) };
         delay = load (L.delay, base);
         combPrev = load (L.combPrev, base);
         inX1 = load (L.inX1, base);
@@ -279,36 +298,39 @@ struct SampleKernel
 
         for (int32_t k = 0; k < length; ++k)
         {
-            VF s = readRecording (F.recordings, offset, recordingLength, position);
+            VF s = readRecording (F.recordings, offset, recordingLength, lastIndex, position);
 
-            // Equal-power crossfade into the loop start over the loop's last stretch.
-            const Doubles fadeStart = eachHalf (loopEnd, crossfade, [] (VD a, VD b) { return hn::Sub (a, b); });
-            const MF fading = hn::And (alive, hn::And (whereDoubles (crossfade, splat (0.0), [] (VD a, VD b) { return hn::Gt (a, b); }),
-                                                        whereDoubles (position, fadeStart, [] (VD a, VD b) { return hn::Ge (a, b); })));
+            // The crossfade into the loop start covers a short stretch of each pass, so at any sample
+            // few lanes are in it: they take the exact voice's own crossfade, one by one.
+            const MF fading = hn::And (alive, toFloatMask (fades & atLeast (position, fadeStart)));
             if (! hn::AllFalse (d, fading))
             {
-                const Doubles into = eachHalf (position, fadeStart, [] (VD a, VD b) { return hn::Sub (a, b); });
-                const Doubles share = eachHalf (eachHalf (into, crossfade, [] (VD a, VD b) { return hn::Div (a, b); }), splat (1.0),
-                                                [] (VD a, VD b) { return hn::Min (a, b); });
-                const VF angle = hn::Div (hn::Mul (toFloats (share), hn::Set (d, 3.14159265358979f)), hn::Set (d, 2.0f));
-                const VF s2Read = readRecording (F.recordings, offset, recordingLength,
-                                                 eachHalf (loopStart, into, [] (VD a, VD b) { return hn::Add (a, b); }));
-                const VF blended = hn::Add (hn::Mul (s, hn::Cos (d, angle)), hn::Mul (hn::Sin (d, angle), s2Read));
-                s = hn::IfThenElse (fading, blended, s);
+                alignas (64) float sampled[hn::MaxLanes (DF())];
+                alignas (64) int32_t offsets[hn::MaxLanes (DF())], lengths[hn::MaxLanes (DF())];
+                Lanes<double> p, ls, le, xf;
+                hn::Store (s, d, sampled);
+                hn::Store (offset, di, offsets);
+                hn::Store (recordingLength, di, lengths);
+                storeDoubles (position, p, 0);
+                storeDoubles (loopStart, ls, 0);
+                storeDoubles (loopEnd, le, 0);
+                storeDoubles (crossfade, xf, 0);
+                forEachLane (fading, 0, [&] (int32_t i) {
+                    sampled[i] = crossfadeIntoLoop (sampled[i], F.recordings + offsets[i], lengths[i], p[i], ls[i], le[i], xf[i]);
+                });
+                s = hn::Load (d, sampled);
             }
 
-            const Doubles advanced = eachHalf (position, step, [] (VD a, VD b) { return hn::Add (a, b); });
+            const Doubles advanced = position + step;
+            const DoubleMask pastEnd = atLeast (advanced, loopEnd);
             position = advanced;
-            const MF pastEnd = hn::And (alive, whereDoubles (advanced, loopEnd, [] (VD a, VD b) { return hn::Ge (a, b); }));
-            if (! hn::AllFalse (d, pastEnd))
+            if (! hn::AllFalse (d, hn::And (alive, toFloatMask (pastEnd))))
             {
-                const Doubles restart = eachHalf (loopStart, crossfade, [] (VD a, VD b) { return hn::Add (a, b); });
-                const Doubles span = eachHalf (loopEnd, restart, [] (VD a, VD b) { return hn::Sub (a, b); });
-                const Doubles excess = eachHalf (advanced, loopEnd, [] (VD a, VD b) { return hn::Sub (a, b); });
-                position = selectDoubles (pastEnd, eachHalf (restart, excess, [] (VD a, VD b) { return hn::Add (a, b); }), advanced);
+                const Doubles excess = advanced - loopEnd;
+                position = select (pastEnd, restart + excess, advanced);
 
                 // A jump past the whole loop (tiny loops, fast playback) is rare: those lanes take the exact path.
-                const MF far = hn::And (pastEnd, whereDoubles (excess, span, [] (VD a, VD b) { return hn::Ge (a, b); }));
+                const MF far = hn::And (alive, toFloatMask (pastEnd & atLeast (excess, span)));
                 if (! hn::AllFalse (d, far))
                 {
                     Lanes<double> from, to, ls, le, xf;
@@ -376,9 +398,10 @@ struct SampleKernel
             const VF l = hn::Add (hn::Add (s2, hn::Mul (a2, s1)), hn::Mul (a3, dx));
             s1 = hn::Sub (hn::Add (b, b), s1);
             s2 = hn::Sub (hn::Add (l, l), s2);
-            const VF y = hn::Add (hn::Mul (hn::Mul (b, hn::Set (d, 0.16666667f)), resonatorGain), m);
-            out[k] = finish.run (y, one, releasing, alive, ended);
+            out[k] = hn::Add (hn::Mul (hn::Mul (b, hn::Set (d, 0.16666667f)), resonatorGain), m);
         }
+
+        finish.run (out, length, [&] (int32_t) { return one; }, releasing, alive, ended);
     }
 };
 

@@ -12,7 +12,6 @@ namespace pig
 
 namespace
 {
-constexpr float pi = 3.14159265358979f;
 constexpr int32_t delayMask = SampleVoice::delayLineSize - 1;
 } // namespace
 
@@ -121,14 +120,7 @@ void SampleVoice::updateControl() noexcept
 
 float SampleVoice::read (double p) const noexcept
 {
-    // Same as truncating p and asking for both neighbours inside, without converting huge values to int.
-    if (region->length < 2 || ! (p > -1.0 && p < static_cast<double> (region->length - 1)))
-        return 0.0f;
-
-    const auto i = static_cast<int32_t> (p);
-    const float x0 = region->data[i];
-    const float x1 = region->data[i + 1];
-    return x0 + (x1 - x0) * static_cast<float> (p - static_cast<double> (i));
+    return readRecordingAt (region->data, region->length, p);
 }
 
 float SampleVoice::nextSample() noexcept
@@ -145,14 +137,7 @@ float SampleVoice::nextSample() noexcept
     float s = read (position);
 
     if (crossfade > 0.0 && position >= loopEnd - crossfade)
-    {
-        const double d = position - (loopEnd - crossfade);
-        const float w = static_cast<float> (std::min (d / crossfade, 1.0));
-        const float s2 = read (loopStart + d);
-        const float angle = w * pi / 2.0f;
-        // Equal power: the two passes of a noisy recording are uncorrelated.
-        s = s * ::cosf (angle) + ::sinf (angle) * s2;
-    }
+        s = crossfadeIntoLoop (s, region->data, region->length, position, loopStart, loopEnd, crossfade);
 
     position += step;
     if (position >= loopEnd)

@@ -13,6 +13,7 @@
 #include <hwy/highway.h>
 
 #include "voices/BankKernel-inl.h"
+#include "voices/CLibraryMath-inl.h"
 #include "voices/Random.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -21,6 +22,42 @@ namespace pig
 namespace HWY_NAMESPACE
 {
 #if HWY_TARGET != HWY_SCALAR
+
+// The call's pitch as a frequency, as pig::pitchOf and pig::pitchToFrequency make it, with the C
+// library's own exponentials and sine.
+HWY_INLINE VF pitchOfCall (VI callType, VF note, VF pitchBend, float spike, VF velocity, float rough, VF t,
+                           VF vibratoDepth, VF vibratoPhase, VF jitter, VF releaseProgress)
+{
+    const DF d;
+    const DI di;
+    const VF one = hn::Set (d, 1.0f);
+    const VF s = hn::Set (d, spike);
+    const VF velocityScale = hn::Add (hn::Mul (hn::Set (d, 0.5f), velocity), hn::Set (d, 0.5f));
+    const VF fall = clib::expf (d, hn::Div (hn::Neg (t), byCall (callType, 0.07f, 0.05f, 0.12f)));
+
+    // A grunt falls into the note from above, an oink rises into it from below.
+    const VF gruntGlide = hn::Mul (hn::Mul (hn::Add (hn::Mul (hn::Set (d, 2.0f), s), one), velocityScale), fall);
+    const VF oinkGlide = hn::Mul (hn::Mul (hn::Neg (hn::Add (hn::Mul (hn::Set (d, 3.0f), s), hn::Set (d, 1.5f))), velocityScale), fall);
+    const MF isSqueal = hn::RebindMask (d, hn::Eq (callType, hn::Set (di, pig::squeal)));
+    const MF isGrunt = hn::RebindMask (d, hn::Eq (callType, hn::Set (di, pig::grunt)));
+    VF glide = hn::IfThenElse (isGrunt, gruntGlide, oinkGlide);
+
+    // A squeal shoots up from far below with a small overshoot hump.
+    if (! hn::AllFalse (d, isSqueal))
+    {
+        const VF rise = clib::expf (d, hn::Div (hn::Neg (t), hn::Set (d, 0.02f)));
+        const VF shoot = clib::expf (d, hn::Div (hn::Neg (t), hn::Set (d, 0.09f - 0.06f * spike)));
+        const VF hump = hn::Mul (hn::Mul (hn::Mul (hn::Set (d, 0.6f), s), fall), hn::Sub (one, rise));
+        const VF slide = hn::Mul (hn::Mul (hn::Add (hn::Mul (hn::Set (d, 10.0f), s), hn::Set (d, 4.0f)), velocityScale), shoot);
+        glide = hn::IfThenElse (isSqueal, hn::Sub (hump, slide), glide);
+    }
+
+    const VF drop = hn::Mul (hn::Add (hn::Mul (PIG_BY_CALL (callType, dropPerSpike), s), PIG_BY_CALL (callType, dropBase)), releaseProgress);
+    const VF vibrato = hn::Mul (vibratoDepth, clib::sinf (d, hn::Mul (hn::Set (d, twoPi), vibratoPhase)));
+    const VF wander = hn::Mul (hn::Mul (hn::Set (d, 0.1f), hn::Set (d, rough)), jitter);
+    const VF pitch = hn::Sub (hn::Add (hn::Add (hn::Add (hn::Add (note, pitchBend), glide), vibrato), wander), drop);
+    return frequencyOf (pitch);
+}
 
 // pig::Voice::updateControl for the lanes in tick.
 HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, const MF tick)
@@ -67,16 +104,16 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
     storeWhere (tick, hn::Add (jitter, hn::Mul (hn::Sub (load (L.jitterTarget, base), jitter), hn::Set (d, 0.02f))),
                 L.jitter, base);
 
+    // Vibrato fades in between 0.25 s and 0.65 s and does not restart with a breath.
     const VI callType = hn::Load (di, L.callType.v + base);
     const VF fadeIn = hn::Min (hn::Max (hn::Div (hn::Sub (noteTime, hn::Set (d, 0.25f)), hn::Set (d, 0.4f)), zero), one);
-    store (hn::Add (hn::Mul (fadeIn, PIG_BY_CALL (callType, vibratoDepth)), hn::Set (d, 0.9f * F.modWheel)),
-           L.vibratoDepth, base);
+    const VF vibratoDepth = hn::Add (hn::Mul (fadeIn, PIG_BY_CALL (callType, vibratoDepth)), hn::Set (d, 0.9f * F.modWheel));
     VF vibratoPhase = hn::Add (load (L.vibratoPhase, base), hn::Mul (dt, PIG_BY_CALL (callType, vibratoRate)));
     vibratoPhase = hn::IfThenElse (hn::Ge (vibratoPhase, one), hn::Sub (vibratoPhase, one), vibratoPhase);
     storeWhere (tick, vibratoPhase, L.vibratoPhase, base);
 
-    forEachLane (tick, base, [&] (int32_t lane) { bank::tuneSynth (L, lane, F); });
-    const VF f0 = load (L.f0, base);
+    const VF f0 = pitchOfCall (callType, load (L.note, base), load (L.pitchBend, base), c.spike, load (L.velocity, base), c.rough,
+                               phraseTime, vibratoDepth, vibratoPhase, load (L.jitter, base), load (L.releaseProgress, base));
 
     const float r = c.rough;
     const VF rate = hn::Set (d, F.sampleRate);
@@ -292,15 +329,17 @@ struct SynthKernel
         }
 
         const VF half = hn::Set (d, 0.5f);
-        const VF releaseStep = hn::Sub (one, finish.releaseFactor);
-        for (int32_t k = 0; k < length; ++k)
-        {
+        finish.run (out, length, [&] (int32_t) {
             tremoloPhase = hn::Add (tremoloPhase, tremoloStep);
             tremoloPhase = hn::IfThenElse (hn::Ge (tremoloPhase, one), hn::Sub (tremoloPhase, one), tremoloPhase);
             turn (tremoloCosine, tremoloSine, tremoloTurnCosine, tremoloTurnSine);
-            const VF flutter = hn::Mul (tremoloDepth, hn::Add (half, hn::Mul (half, tremoloSine)));
+            return hn::Sub (one, hn::Mul (tremoloDepth, hn::Add (half, hn::Mul (half, tremoloSine))));
+        }, releasing, alive, ended);
 
-            out[k] = finish.run (out[k], hn::Sub (one, flutter), releasing, alive, ended);
+        // The release's pitch drop follows its own progress, which no sample feeds back into.
+        const VF releaseStep = hn::Sub (one, finish.releaseFactor);
+        for (int32_t k = 0; k < length; ++k)
+        {
             const VF progress = hn::Add (releaseProgress, hn::Mul (releaseStep, hn::Sub (one, releaseProgress)));
             releaseProgress = hn::IfThenElse (releasing, progress, releaseProgress);
         }

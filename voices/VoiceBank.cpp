@@ -93,7 +93,6 @@ void VoiceBank::setSampleRate (float rate) noexcept
     {
         for (auto& argument : synth->tunedArgument)
             argument[lane] = notYetTuned;
-        sampled->tunedPitch[lane] = notYetTuned;
         sampled->tunedArgument[lane] = notYetTuned;
     }
 }
@@ -153,7 +152,7 @@ void VoiceBank::startSynth (int32_t lane, const Voice& v, float gainLeft, float 
     L.gateCoef[lane] = v.gateCoef;
 
     L.callType[lane] = v.callType;
-    L.note[lane] = v.note;
+    L.note[lane] = static_cast<float> (v.note);
     L.jitterCountdown[lane] = v.jitterCountdown;
     L.velocity[lane] = v.velocity;
     L.pitchBend[lane] = v.pitchBend;
@@ -228,7 +227,7 @@ void VoiceBank::startSample (int32_t lane, const SampleVoice& v, int32_t region,
     L.dcY1[lane] = v.dcY1;
 
     L.rng[lane] = v.rng;
-    L.note[lane] = v.note;
+    L.note[lane] = static_cast<float> (v.note);
     L.velocity[lane] = v.velocity;
     L.pitchBend[lane] = v.pitchBend;
     L.phraseTime[lane] = v.phraseTime;
@@ -236,8 +235,6 @@ void VoiceBank::startSample (int32_t lane, const SampleVoice& v, int32_t region,
     L.vibratoPhase[lane] = v.vibratoPhase;
     L.speedRatio[lane] = speedRatioFor (v.note, v.region->baseFrequency);
     L.throat[lane] = throatScale (v.controls.age, v.note);
-    L.tunedPitch[lane] = notYetTuned;
-    L.f0[lane] = 0.0f;
     L.tunedArgument[lane] = notYetTuned;
     L.nextDrive[lane] = v.drive;
     L.nextDriveInverse[lane] = 1.0f / v.driveCeiling;
@@ -299,7 +296,7 @@ void VoiceBank::refreshFrame (const Controls& controls, float modWheel) noexcept
         {
             auto& L = *synth;
             if (ageMoved)
-                L.throat[lane] = throatScale (controls.age, L.note[lane]);
+                L.throat[lane] = throatScale (controls.age, static_cast<int32_t> (L.note[lane]));
             L.nextDrive[lane] = callDriveFor (L.callType[lane], L.velocity[lane], controls.spike, controls.rough);
             L.nextDriveInverse[lane] = 1.0f / ::tanhf (L.nextDrive[lane]);
         }
@@ -307,7 +304,7 @@ void VoiceBank::refreshFrame (const Controls& controls, float modWheel) noexcept
         {
             auto& L = *sampled;
             if (ageMoved)
-                L.throat[lane] = throatScale (controls.age, L.note[lane]);
+                L.throat[lane] = throatScale (controls.age, static_cast<int32_t> (L.note[lane]));
             L.nextDrive[lane] = recordingDriveFor (controls.rough, L.velocity[lane], controls.spike);
             L.nextDriveInverse[lane] = 1.0f / ::tanhf (L.nextDrive[lane]);
         }
@@ -339,32 +336,10 @@ void drawJitter (SynthLanes& L, int32_t lane, int32_t jitterTicks) noexcept
     L.jitterCountdown[lane] = jitterTicks;
 }
 
-void tuneSynth (SynthLanes& L, int32_t lane, const BankFrame& frame) noexcept
-{
-    const auto& c = frame.controls;
-    L.f0[lane] = pitchToFrequency (pitchOf (L.callType[lane], L.note[lane], L.pitchBend[lane], c.spike, L.velocity[lane],
-                                            c.rough, L.phraseTime[lane], L.vibratoDepth[lane], L.vibratoPhase[lane],
-                                            L.jitter[lane], L.releaseProgress[lane]));
-}
-
 void drawBreath (SampleLanes& L, int32_t lane, float breath, double& position) noexcept
 {
     if (scheduleRecordingBreath (L.phraseTime[lane], L.nextBreath[lane], L.releasing[lane] != 0, breath, L.rng[lane]))
         position = 0.0;
-}
-
-void tuneSample (SampleLanes& L, int32_t lane, const BankFrame& frame) noexcept
-{
-    // Without the wheel the vibrato adds exactly nothing, so the sine need not be taken.
-    const float pitch = frame.modWheel == 0.0f
-                          ? static_cast<float> (L.note[lane]) + L.pitchBend[lane] + 0.0f
-                          : recordingPitch (L.note[lane], L.pitchBend[lane], frame.modWheel, L.vibratoPhase[lane]);
-    if (pitch == L.tunedPitch[lane])
-        return;
-
-    L.tunedPitch[lane] = pitch;
-    L.f0[lane] = pitchToFrequency (pitch);
-    L.feedback[lane] = combFeedbackFor (frame.sampleRate / L.f0[lane], frame.sampleRate);
 }
 
 } // namespace bank

@@ -17,12 +17,9 @@ uint32_t renderSamples (SampleLanes& lanes, const BankFrame& frame, float* left,
 // Lanes per vector of the kernels the processor runs; 0 where the bank cannot run (no SSSE3).
 int32_t vectorLanes() noexcept;
 
-// The rare control events that draw random numbers, and the pitch, whose numbers must be the C
-// library's own: a pitch one unit in the last place off drifts the phase audibly over a held note.
+// The rare control events that draw random numbers, taken by the exact voices' own code.
 void drawBreath (SynthLanes& lanes, int32_t lane, float breath) noexcept;
 void drawJitter (SynthLanes& lanes, int32_t lane, int32_t jitterTicks) noexcept;
-void tuneSynth (SynthLanes& lanes, int32_t lane, const BankFrame& frame) noexcept;
 void drawBreath (SampleLanes& lanes, int32_t lane, float breath, double& position) noexcept;
-void tuneSample (SampleLanes& lanes, int32_t lane, const BankFrame& frame) noexcept;
 
 } // namespace pig::bank

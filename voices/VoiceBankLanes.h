@@ -40,9 +40,9 @@ struct SynthLanes
     Lanes<float> k[6], tunedArgument[6]; // tunedArgument: pi f / rate the resonator was last tuned to
 
     // Control state.
-    Lanes<int32_t> callType, note, jitterCountdown;
-    Lanes<float> velocity, pitchBend, phraseTime, noteTime, nextBreath, vibratoPhase, jitter, jitterTarget;
-    Lanes<float> throat, chest, outputGain, nextDrive, nextDriveInverse, vibratoDepth, f0;
+    Lanes<int32_t> callType, jitterCountdown;
+    Lanes<float> note, velocity, pitchBend, phraseTime, noteTime, nextBreath, vibratoPhase, jitter, jitterTarget;
+    Lanes<float> throat, chest, outputGain, nextDrive, nextDriveInverse;
 
     // Mixing.
     Lanes<float> gainLeft, gainRight;
@@ -62,9 +62,8 @@ struct SampleLanes
 
     // Control state.
     Lanes<uint32_t> rng;
-    Lanes<int32_t> note;
-    Lanes<float> velocity, pitchBend, phraseTime, nextBreath, vibratoPhase, speedRatio, throat;
-    Lanes<float> tunedPitch, f0, tunedArgument, nextDrive, nextDriveInverse;
+    Lanes<float> note, velocity, pitchBend, phraseTime, nextBreath, vibratoPhase, speedRatio, throat;
+    Lanes<float> tunedArgument, nextDrive, nextDriveInverse;
 
     // Mixing.
     Lanes<float> gainLeft, gainRight;

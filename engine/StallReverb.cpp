@@ -1,0 +1,184 @@
+#include "engine/StallReverb.h"
+
+#include "voices/RoomCombs.h"
+
+namespace
+{
+bool isFrozen (float freezeMode) noexcept { return freezeMode >= 0.5f; }
+
+// juce::Reverb's guard against denormals on Intel processors, which its numbers include.
+inline float undenormalised (float x) noexcept
+{
+    x += 0.1f;
+    x -= 0.1f;
+    return x;
+}
+} // namespace
+
+StallReverb::StallReverb()
+{
+    setParameters (juce::Reverb::Parameters());
+    setSampleRate (44100.0);
+}
+
+void StallReverb::setParameters (const juce::Reverb::Parameters& newParameters)
+{
+    const float wet = newParameters.wetLevel * 3.0f;
+    dryGain.setTargetValue (newParameters.dryLevel * 2.0f);
+    wetGain1.setTargetValue (0.5f * wet * (1.0f + newParameters.width));
+    wetGain2.setTargetValue (0.5f * wet * (1.0f - newParameters.width));
+    gain = isFrozen (newParameters.freezeMode) ? 0.0f : 0.015f;
+    parameters = newParameters;
+    updateDamping();
+}
+
+void StallReverb::updateDamping() noexcept
+{
+    if (isFrozen (parameters.freezeMode))
+    {
+        damping.setTargetValue (0.0f);
+        feedback.setTargetValue (1.0f);
+        return;
+    }
+    damping.setTargetValue (parameters.damping * 0.4f);
+    feedback.setTargetValue (parameters.roomSize * 0.28f + 0.7f);
+}
+
+void StallReverb::setSampleRate (double sampleRate)
+{
+    static const short combTunings[] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 }; // at 44100 Hz
+    static const short allPassTunings[] = { 556, 441, 341, 225 };
+    const int stereoSpread = 23;
+    const int rate = static_cast<int> (sampleRate);
+
+    for (int side = 0; side < 2; ++side)
+    {
+        int32_t combs[numCombs], allPasses[numAllPasses];
+        for (int i = 0; i < numCombs; ++i)
+            combs[i] = (rate * (combTunings[i] + side * stereoSpread)) / 44100;
+        for (int i = 0; i < numAllPasses; ++i)
+            allPasses[i] = (rate * (allPassTunings[i] + side * stereoSpread)) / 44100;
+        sides[side].setSizes (combs, allPasses);
+    }
+
+    const double smoothTime = 0.01;
+    damping.reset (sampleRate, smoothTime);
+    feedback.reset (sampleRate, smoothTime);
+    dryGain.reset (sampleRate, smoothTime);
+    wetGain1.reset (sampleRate, smoothTime);
+    wetGain2.reset (sampleRate, smoothTime);
+}
+
+void StallReverb::reset() noexcept
+{
+    for (auto& side : sides)
+        side.clear();
+}
+
+void StallReverb::Side::setSizes (const int32_t (&combs)[numCombs], const int32_t (&allPasses)[numAllPasses])
+{
+    int32_t total = 0;
+    for (int i = 0; i < numCombs; ++i)
+    {
+        combStart[i] = total;
+        combSize[i] = std::max (combs[i], 1);
+        total += combSize[i];
+    }
+    for (int i = 0; i < numAllPasses; ++i)
+    {
+        allPassStart[i] = total;
+        allPassSize[i] = std::max (allPasses[i], 1);
+        total += allPassSize[i];
+    }
+    memory.assign (static_cast<size_t> (total), 0.0f);
+    clear();
+}
+
+void StallReverb::Side::clear() noexcept
+{
+    std::fill (memory.begin(), memory.end(), 0.0f);
+    for (int i = 0; i < numCombs; ++i)
+    {
+        combIndex[i] = 0;
+        combLast[i] = 0.0f;
+    }
+    for (auto& index : allPassIndex)
+        index = 0;
+}
+
+float StallReverb::Side::allPasses (float input) noexcept
+{
+    float output = input;
+    for (int i = 0; i < numAllPasses; ++i)
+    {
+        float* buffer = memory.data() + allPassStart[i];
+        int32_t& index = allPassIndex[i];
+        const float bufferedValue = buffer[index];
+        buffer[index] = undenormalised (output + bufferedValue * 0.5f);
+        if (++index == allPassSize[i])
+            index = 0;
+        output = bufferedValue - output;
+    }
+    return output;
+}
+
+int StallReverb::prepareChunk (const float* left, const float* right, int numSamples) noexcept
+{
+    const int length = std::min (numSamples, chunk);
+    for (int i = 0; i < length; ++i)
+    {
+        combInput[i] = right != nullptr ? (left[i] + right[i]) * gain : left[i] * gain;
+        dampChunk[i] = damping.getNextValue();
+        feedbackChunk[i] = feedback.getNextValue();
+    }
+    return length;
+}
+
+void StallReverb::processStereo (float* left, float* right, int numSamples) noexcept
+{
+    for (int done = 0; done < numSamples;)
+    {
+        float* l = left + done;
+        float* r = right + done;
+        const int length = prepareChunk (l, r, numSamples - done);
+        for (int side = 0; side < 2; ++side)
+        {
+            auto& s = sides[side];
+            pig::runRoomCombs (s.memory.data(), s.combStart, s.combSize, s.combIndex, s.combLast, combInput, dampChunk,
+                               feedbackChunk, combOutput[side], length);
+        }
+
+        for (int i = 0; i < length; ++i)
+        {
+            const float outL = sides[0].allPasses (combOutput[0][i]);
+            const float outR = sides[1].allPasses (combOutput[1][i]);
+            const float dry = dryGain.getNextValue();
+            const float wet1 = wetGain1.getNextValue();
+            const float wet2 = wetGain2.getNextValue();
+            l[i] = outL * wet1 + outR * wet2 + l[i] * dry;
+            r[i] = outR * wet1 + outL * wet2 + r[i] * dry;
+        }
+        done += length;
+    }
+}
+
+void StallReverb::processMono (float* samples, int numSamples) noexcept
+{
+    for (int done = 0; done < numSamples;)
+    {
+        float* x = samples + done;
+        const int length = prepareChunk (x, nullptr, numSamples - done);
+        auto& s = sides[0];
+        pig::runRoomCombs (s.memory.data(), s.combStart, s.combSize, s.combIndex, s.combLast, combInput, dampChunk,
+                           feedbackChunk, combOutput[0], length);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const float output = sides[0].allPasses (combOutput[0][i]);
+            const float dry = dryGain.getNextValue();
+            const float wet1 = wetGain1.getNextValue();
+            x[i] = output * wet1 + x[i] * dry;
+        }
+        done += length;
+    }
+}

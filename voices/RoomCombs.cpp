@@ -1,0 +1,74 @@
+// The stall's room combs, compiled once per SIMD target and chosen at run time.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "voices/RoomCombs.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "voices/RoomCombs.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace pig
+{
+namespace HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+void RunRoomCombs (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* last,
+                   const float* input, const float* damp, const float* feedback, float* out, int32_t numSamples)
+{
+    constexpr int32_t numCombs = 8;
+    const hn::CappedTag<float, numCombs> d;
+    const hn::RebindToSigned<decltype (d)> di;
+    const int32_t n = static_cast<int32_t> (hn::Lanes (d));
+    const auto one = hn::Set (d, 1.0f);
+    const auto guard = hn::Set (d, 0.1f);
+
+    for (int32_t k = 0; k < numSamples; ++k)
+        out[k] = 0.0f;
+
+    for (int32_t group = 0; group < numCombs; group += n)
+    {
+        const auto begin = hn::LoadU (di, start + group);
+        const auto length = hn::LoadU (di, size + group);
+        auto at = hn::LoadU (di, index + group);
+        auto memoryOfComb = hn::LoadU (d, last + group);
+
+        for (int32_t k = 0; k < numSamples; ++k)
+        {
+            const auto where = hn::Add (begin, at);
+            const auto output = hn::GatherIndex (d, memory, where);
+            const auto dampK = hn::Set (d, damp[k]);
+            memoryOfComb = hn::Add (hn::Mul (output, hn::Sub (one, dampK)), hn::Mul (memoryOfComb, dampK));
+            memoryOfComb = hn::Sub (hn::Add (memoryOfComb, guard), guard);
+            auto written = hn::Add (hn::Set (d, input[k]), hn::Mul (memoryOfComb, hn::Set (d, feedback[k])));
+            written = hn::Sub (hn::Add (written, guard), guard);
+            hn::ScatterIndex (written, d, memory, where);
+
+            at = hn::Add (at, hn::Set (di, 1));
+            at = hn::IfThenZeroElse (hn::Eq (at, length), at);
+            out[k] += hn::GetLane (hn::SumOfLanes (d, output));
+        }
+
+        hn::StoreU (at, di, index + group);
+        hn::StoreU (memoryOfComb, d, last + group);
+    }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace pig
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace pig
+{
+HWY_EXPORT (RunRoomCombs);
+
+void runRoomCombs (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* last,
+                   const float* input, const float* damp, const float* feedback, float* out, int32_t numSamples) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (RunRoomCombs) (memory, start, size, index, last, input, damp, feedback, out, numSamples);
+}
+} // namespace pig
+#endif
