@@ -292,40 +292,56 @@ struct SampleKernel
     {
         const DF d;
         const DI di;
+        const DD dd;
         const VF one = hn::Set (d, 1.0f);
         const float tune = std::min (std::max (F.controls.tune, 0.0f), 1.0f);
         const VF t = hn::Set (d, tune);
+        VF fadeCosine = one, fadeSine = hn::Zero (d), fadeTurnCosine = one, fadeTurnSine = hn::Zero (d);
+        MF wasFading = hn::Lt (one, hn::Zero (d)); // none
+        bool turnReady = false;
 
         for (int32_t k = 0; k < length; ++k)
         {
             VF s = readRecording (F.recordings, offset, recordingLength, lastIndex, position);
 
-            // The crossfade into the loop start covers a short stretch of each pass, so at any sample
-            // few lanes are in it: they take the exact voice's own crossfade, one by one.
+            // Equal-power crossfade into the loop start over the loop's last stretch. Its angle grows by
+            // the same amount every sample, so its cosine and sine are turned on; a lane entering the
+            // fade, or in it at the start of a stretch, takes them from the angle itself.
             const MF fading = hn::And (alive, toFloatMask (fades & atLeast (position, fadeStart)));
             if (! hn::AllFalse (d, fading))
             {
-                alignas (64) float sampled[hn::MaxLanes (DF())];
-                alignas (64) int32_t offsets[hn::MaxLanes (DF())], lengths[hn::MaxLanes (DF())];
-                Lanes<double> p, ls, le, xf;
-                hn::Store (s, d, sampled);
-                hn::Store (offset, di, offsets);
-                hn::Store (recordingLength, di, lengths);
-                storeDoubles (position, p, 0);
-                storeDoubles (loopStart, ls, 0);
-                storeDoubles (loopEnd, le, 0);
-                storeDoubles (crossfade, xf, 0);
-                forEachLane (fading, 0, [&] (int32_t i) {
-                    sampled[i] = crossfadeIntoLoop (sampled[i], F.recordings + offsets[i], lengths[i], p[i], ls[i], le[i], xf[i]);
-                });
-                s = hn::Load (d, sampled);
+                if (! turnReady)
+                {
+                    const VF turnAngle = hn::Mul (toFloats ({ hn::Div (step.lo, crossfade.lo), hn::Div (step.hi, crossfade.hi) }),
+                                                  hn::Set (d, 3.14159265358979f / 2.0f));
+                    fadeTurnCosine = hn::Cos (d, turnAngle);
+                    fadeTurnSine = hn::Sin (d, turnAngle);
+                    turnReady = true;
+                }
+                turn (fadeCosine, fadeSine, fadeTurnCosine, fadeTurnSine);
+
+                const Doubles into = position - fadeStart;
+                const MF entering = hn::AndNot (wasFading, fading);
+                if (! hn::AllFalse (d, entering))
+                {
+                    const Doubles share = { hn::Min (hn::Div (into.lo, crossfade.lo), hn::Set (dd, 1.0)),
+                                            hn::Min (hn::Div (into.hi, crossfade.hi), hn::Set (dd, 1.0)) };
+                    const VF angle = hn::Div (hn::Mul (toFloats (share), hn::Set (d, 3.14159265358979f)), hn::Set (d, 2.0f));
+                    fadeCosine = hn::IfThenElse (entering, hn::Cos (d, angle), fadeCosine);
+                    fadeSine = hn::IfThenElse (entering, hn::Sin (d, angle), fadeSine);
+                }
+
+                const VF s2 = readRecording (F.recordings, offset, recordingLength, lastIndex, loopStart + into);
+                s = hn::IfThenElse (fading, hn::Add (hn::Mul (s, fadeCosine), hn::Mul (fadeSine, s2)), s);
             }
+            wasFading = fading;
 
             const Doubles advanced = position + step;
             const DoubleMask pastEnd = atLeast (advanced, loopEnd);
             position = advanced;
             if (! hn::AllFalse (d, hn::And (alive, toFloatMask (pastEnd))))
             {
+                wasFading = hn::AndNot (toFloatMask (pastEnd), wasFading);
                 const Doubles excess = advanced - loopEnd;
                 position = select (pastEnd, restart + excess, advanced);
 
