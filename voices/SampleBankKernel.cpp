@@ -299,6 +299,7 @@ struct SampleKernel
         VF fadeCosine = one, fadeSine = hn::Zero (d), fadeTurnCosine = one, fadeTurnSine = hn::Zero (d);
         MF wasFading = hn::Lt (one, hn::Zero (d)); // none
         bool turnReady = false;
+        VF recording[longestSegment], ringing[longestSegment];
 
         for (int32_t k = 0; k < length; ++k)
         {
@@ -359,6 +360,12 @@ struct SampleKernel
                     position = loadDoubles (to, 0);
                 }
             }
+            recording[k] = s;
+        }
+
+        for (int32_t k = 0; k < length; ++k)
+        {
+            const VF s = recording[k];
 
             // Comb read with linear interpolation, then its one-zero low-pass.
             delay = hn::Add (delay, hn::Mul (hn::Sub (delayTarget, delay), hn::Set (d, 0.05f)));
@@ -378,7 +385,13 @@ struct SampleKernel
             const VF written = hn::Add (hn::Mul (lp, feedback), inY1);
             hn::ScatterIndex (written, d, F.comb, hn::Add (combBase, writeIndex));
             writeIndex = hn::And (hn::Add (writeIndex, hn::Set (di, 1)), mask);
+            ringing[k] = lp;
+        }
 
+        for (int32_t k = 0; k < length; ++k)
+        {
+            const VF s = recording[k];
+            const VF lp = ringing[k];
             const VF level = hn::Abs (s);
             follower = hn::Add (follower, hn::Mul (hn::Sub (level, follower),
                                                    hn::IfThenElse (hn::Gt (level, follower), followerAttack, followerRelease)));
