@@ -133,6 +133,18 @@ HWY_INLINE VF gateTargetOf (VF nextBreath, VF phraseTime, MF releasing)
     return hn::IfThenZeroElse (gated, hn::Set (d, 1.0f));
 }
 
+// tanh x as 1 - 2 / (e^2|x| + 1), the sign put back: cheaper than Highway's Tanh, and near zero, where
+// it is least exact, its error is far below a millionth of full scale.
+HWY_INLINE VF saturated (VF x)
+{
+    const DF d;
+    const VF sign = hn::And (hn::SignBit (d), x);
+    const VF magnitude = hn::Xor (x, sign);
+    const VF e = hn::Exp (d, hn::Add (magnitude, magnitude));
+    const VF one = hn::Set (d, 1.0f);
+    return hn::Xor (hn::Sub (one, hn::Div (hn::Set (d, 2.0f), hn::Add (e, one))), sign);
+}
+
 // The part of every generator after its tone: loudness, saturation, envelope, gate, velocity and
 // the DC blocker, as in pig::Voice and pig::SampleVoice. The loudness's inverse square root and the
 // drive's ceiling come as reciprocals: they only scale the sound, never steer its timing.
@@ -161,7 +173,7 @@ struct Finish
         }
 
         for (int32_t k = 0; k < length; ++k)
-            tone[k] = hn::Mul (hn::Tanh (d, tone[k]), driveInverse);
+            tone[k] = hn::Mul (saturated (tone[k]), driveInverse);
 
         for (int32_t k = 0; k < length; ++k)
         {
