@@ -369,6 +369,12 @@ template <typename Kernel, typename LanesType, typename Tick>
 HWY_INLINE uint32_t renderLanes (LanesType& L, const BankFrame& F, float* left, float* right, int32_t numSamples, Tick&& tick)
 {
     const int32_t n = static_cast<int32_t> (hn::Lanes (DF()));
+    bool anySounding = false;
+    for (int32_t base = 0; base < bankLanes && ! anySounding; base += n)
+        anySounding = ! hn::AllFalse (DF(), flagsOf (L.active, base));
+    if (! anySounding)
+        return 0;
+
     Mix mix;
     mix.mono = right == nullptr;
     uint32_t ended = 0;
