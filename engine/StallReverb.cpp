@@ -6,13 +6,6 @@ namespace
 {
 bool isFrozen (float freezeMode) noexcept { return freezeMode >= 0.5f; }
 
-// juce::Reverb's guard against denormals on Intel processors, which its numbers include.
-inline float undenormalised (float x) noexcept
-{
-    x += 0.1f;
-    x -= 0.1f;
-    return x;
-}
 } // namespace
 
 StallReverb::StallReverb()
@@ -50,6 +43,7 @@ void StallReverb::setSampleRate (double sampleRate)
     static const short allPassTunings[] = { 556, 441, 341, 225 };
     const int stereoSpread = 23;
     const int rate = static_cast<int> (sampleRate);
+    chunkLength = chunk;
 
     for (int side = 0; side < 2; ++side)
     {
@@ -59,6 +53,8 @@ void StallReverb::setSampleRate (double sampleRate)
         for (int i = 0; i < numAllPasses; ++i)
             allPasses[i] = (rate * (allPassTunings[i] + side * stereoSpread)) / 44100;
         sides[side].setSizes (combs, allPasses);
+        for (const int32_t size : allPasses)
+            chunkLength = std::min (chunkLength, std::max<int> (size, 1));
     }
 
     const double smoothTime = 0.01;
@@ -106,25 +102,23 @@ void StallReverb::Side::clear() noexcept
         index = 0;
 }
 
-float StallReverb::Side::allPasses (float input) noexcept
+float* StallReverb::Side::run (StallReverb& reverb, int side, int length) noexcept
 {
-    float output = input;
-    for (int i = 0; i < numAllPasses; ++i)
-    {
-        float* buffer = memory.data() + allPassStart[i];
-        int32_t& index = allPassIndex[i];
-        const float bufferedValue = buffer[index];
-        buffer[index] = undenormalised (output + bufferedValue * 0.5f);
-        if (++index == allPassSize[i])
-            index = 0;
-        output = bufferedValue - output;
-    }
-    return output;
+    float* out = reverb.wet[side];
+    pig::runRoomCombs (memory.data(), combStart, combSize, combIndex, combLast, reverb.combInput, reverb.dampChunk,
+                       reverb.feedbackChunk, out, length);
+    pig::runRoomAllPasses (memory.data(), allPassStart, allPassSize, allPassIndex, out, length);
+    return out;
+}
+
+bool StallReverb::levelsAreSteady (bool stereo) const noexcept
+{
+    return ! dryGain.isSmoothing() && ! wetGain1.isSmoothing() && ! (stereo && wetGain2.isSmoothing());
 }
 
 int StallReverb::prepareChunk (const float* left, const float* right, int numSamples) noexcept
 {
-    const int length = std::min (numSamples, chunk);
+    const int length = std::min (numSamples, chunkLength);
     for (int i = 0; i < length; ++i)
     {
         combInput[i] = right != nullptr ? (left[i] + right[i]) * gain : left[i] * gain;
@@ -141,22 +135,28 @@ void StallReverb::processStereo (float* left, float* right, int numSamples) noex
         float* l = left + done;
         float* r = right + done;
         const int length = prepareChunk (l, r, numSamples - done);
-        for (int side = 0; side < 2; ++side)
-        {
-            auto& s = sides[side];
-            pig::runRoomCombs (s.memory.data(), s.combStart, s.combSize, s.combIndex, s.combLast, combInput, dampChunk,
-                               feedbackChunk, combOutput[side], length);
-        }
+        const float* outL = sides[0].run (*this, 0, length);
+        const float* outR = sides[1].run (*this, 1, length);
 
-        for (int i = 0; i < length; ++i)
+        if (levelsAreSteady (true))
         {
-            const float outL = sides[0].allPasses (combOutput[0][i]);
-            const float outR = sides[1].allPasses (combOutput[1][i]);
-            const float dry = dryGain.getNextValue();
-            const float wet1 = wetGain1.getNextValue();
-            const float wet2 = wetGain2.getNextValue();
-            l[i] = outL * wet1 + outR * wet2 + l[i] * dry;
-            r[i] = outR * wet1 + outL * wet2 + r[i] * dry;
+            const float dry = dryGain.getTargetValue(), wet1 = wetGain1.getTargetValue(), wet2 = wetGain2.getTargetValue();
+            for (int i = 0; i < length; ++i)
+            {
+                l[i] = outL[i] * wet1 + outR[i] * wet2 + l[i] * dry;
+                r[i] = outR[i] * wet1 + outL[i] * wet2 + r[i] * dry;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                const float dry = dryGain.getNextValue();
+                const float wet1 = wetGain1.getNextValue();
+                const float wet2 = wetGain2.getNextValue();
+                l[i] = outL[i] * wet1 + outR[i] * wet2 + l[i] * dry;
+                r[i] = outR[i] * wet1 + outL[i] * wet2 + r[i] * dry;
+            }
         }
         done += length;
     }
@@ -168,16 +168,22 @@ void StallReverb::processMono (float* samples, int numSamples) noexcept
     {
         float* x = samples + done;
         const int length = prepareChunk (x, nullptr, numSamples - done);
-        auto& s = sides[0];
-        pig::runRoomCombs (s.memory.data(), s.combStart, s.combSize, s.combIndex, s.combLast, combInput, dampChunk,
-                           feedbackChunk, combOutput[0], length);
+        const float* out = sides[0].run (*this, 0, length);
 
-        for (int i = 0; i < length; ++i)
+        if (levelsAreSteady (false))
         {
-            const float output = sides[0].allPasses (combOutput[0][i]);
-            const float dry = dryGain.getNextValue();
-            const float wet1 = wetGain1.getNextValue();
-            x[i] = output * wet1 + x[i] * dry;
+            const float dry = dryGain.getTargetValue(), wet1 = wetGain1.getTargetValue();
+            for (int i = 0; i < length; ++i)
+                x[i] = out[i] * wet1 + x[i] * dry;
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                const float dry = dryGain.getNextValue();
+                const float wet1 = wetGain1.getNextValue();
+                x[i] = out[i] * wet1 + x[i] * dry;
+            }
         }
         done += length;
     }

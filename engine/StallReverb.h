@@ -34,17 +34,23 @@ public:
 
         void setSizes (const int32_t (&combs)[numCombs], const int32_t (&allPasses)[numAllPasses]);
         void clear() noexcept;
-        float allPasses (float input) noexcept;
+        // The combs and then the all-passes over a prepared chunk; returns the side's wet signal.
+        float* run (StallReverb& reverb, int side, int length) noexcept;
     };
 
 private:
     void updateDamping() noexcept;
 
-    // Up to this many samples of the levels and the combs' input and output are worked out at once.
+    // Up to this many samples of the levels and the combs' input and output are worked out at once:
+    // never more than the shortest delay line, so that no sample of a chunk reads what it wrote.
     static constexpr int chunk = 256;
+    int chunkLength = chunk;
     // Steps the damping and feedback ramps and the input through a chunk; returns how many samples.
     int prepareChunk (const float* left, const float* right, int numSamples) noexcept;
-    float combInput[chunk], dampChunk[chunk], feedbackChunk[chunk], combOutput[2][chunk];
+    // Whether the wet and dry levels hold still over a chunk; while they ramp they go sample by
+    // sample (a mono stall, as juce::Reverb's, never steps the second wet level).
+    bool levelsAreSteady (bool stereo) const noexcept;
+    float combInput[chunk], dampChunk[chunk], feedbackChunk[chunk], wet[2][chunk];
 
     juce::Reverb::Parameters parameters;
     float gain = 0.015f;

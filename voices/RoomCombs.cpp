@@ -8,6 +8,8 @@
 
 #include "voices/RoomCombs.h"
 
+#include <algorithm>
+
 HWY_BEFORE_NAMESPACE();
 namespace pig
 {
@@ -56,6 +58,49 @@ void RunRoomCombs (float* memory, const int32_t* start, const int32_t* size, int
     }
 }
 
+void RunRoomAllPasses (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* block,
+                       int32_t numSamples)
+{
+    const hn::ScalableTag<float> d;
+    const int32_t n = static_cast<int32_t> (hn::Lanes (d));
+    const auto half = hn::Set (d, 0.5f);
+    const auto guard = hn::Set (d, 0.1f);
+
+    for (int32_t j = 0; j < 4; ++j)
+    {
+        float* buffer = memory + start[j];
+        int32_t at = index[j];
+        for (int32_t k = 0; k < numSamples;)
+        {
+            // Up to the end of the block or of the delay line, whichever comes first.
+            const int32_t run = std::min (numSamples - k, size[j] - at);
+            int32_t i = 0;
+            for (; i + n <= run; i += n)
+            {
+                const auto input = hn::LoadU (d, block + k + i);
+                const auto buffered = hn::LoadU (d, buffer + at + i);
+                hn::StoreU (hn::Sub (hn::Add (hn::Add (input, hn::Mul (buffered, half)), guard), guard), d, buffer + at + i);
+                hn::StoreU (hn::Sub (buffered, input), d, block + k + i);
+            }
+            for (; i < run; ++i)
+            {
+                const float input = block[k + i];
+                const float buffered = buffer[at + i];
+                float written = input + buffered * 0.5f;
+                written += 0.1f;
+                written -= 0.1f;
+                buffer[at + i] = written;
+                block[k + i] = buffered - input;
+            }
+            k += run;
+            at += run;
+            if (at == size[j])
+                at = 0;
+        }
+        index[j] = at;
+    }
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace pig
 HWY_AFTER_NAMESPACE();
@@ -64,11 +109,18 @@ HWY_AFTER_NAMESPACE();
 namespace pig
 {
 HWY_EXPORT (RunRoomCombs);
+HWY_EXPORT (RunRoomAllPasses);
 
 void runRoomCombs (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* last,
                    const float* input, const float* damp, const float* feedback, float* out, int32_t numSamples) noexcept
 {
     HWY_DYNAMIC_DISPATCH (RunRoomCombs) (memory, start, size, index, last, input, damp, feedback, out, numSamples);
+}
+
+void runRoomAllPasses (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* block,
+                       int32_t numSamples) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (RunRoomAllPasses) (memory, start, size, index, block, numSamples);
 }
 } // namespace pig
 #endif

@@ -12,4 +12,9 @@ namespace pig
 void runRoomCombs (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* last,
                    const float* input, const float* damp, const float* feedback, float* out, int32_t numSamples) noexcept;
 
+// The four all-passes of one side in series over a block, in place, as juce::Reverb runs them. Every
+// all-pass must be at least numSamples long, so that no sample of the block reads what the block wrote.
+void runRoomAllPasses (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* block,
+                       int32_t numSamples) noexcept;
+
 } // namespace pig
