@@ -17,20 +17,18 @@ namespace HWY_NAMESPACE
 {
 namespace hn = hwy::HWY_NAMESPACE;
 
-void RunRoomCombs (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* last,
-                   const float* input, const float* damp, const float* feedback, float* out, int32_t numSamples)
+// Eight combs at once, one per lane, one sample at a time; for what is left over after the blocks.
+template <class D>
+HWY_INLINE void combsSampleBySample (D d, float* memory, const int32_t* start, const int32_t* size, int32_t* index,
+                                     float* last, const float* input, const float* damp, const float* feedback,
+                                     float* out, int32_t numSamples)
 {
-    constexpr int32_t numCombs = 8;
-    const hn::CappedTag<float, numCombs> d;
-    const hn::RebindToSigned<decltype (d)> di;
+    const hn::RebindToSigned<D> di;
     const int32_t n = static_cast<int32_t> (hn::Lanes (d));
     const auto one = hn::Set (d, 1.0f);
     const auto guard = hn::Set (d, 0.1f);
 
-    for (int32_t k = 0; k < numSamples; ++k)
-        out[k] = 0.0f;
-
-    for (int32_t group = 0; group < numCombs; group += n)
+    for (int32_t group = 0; group < 8; group += n)
     {
         const auto begin = hn::LoadU (di, start + group);
         const auto length = hn::LoadU (di, size + group);
@@ -56,6 +54,137 @@ void RunRoomCombs (float* memory, const int32_t* start, const int32_t* size, int
         hn::StoreU (at, di, index + group);
         hn::StoreU (memoryOfComb, d, last + group);
     }
+}
+
+#if HWY_TARGET != HWY_SCALAR
+// Rows to columns of a square block of lanes: rows[r] lane c becomes rows[c] lane r.
+template <class D, class V>
+HWY_INLINE void transpose (D d, V* rows)
+{
+    const size_t n = hn::Lanes (d);
+    const hn::Repartition<uint64_t, D> d64;
+    V a[8], b[8];
+    for (size_t i = 0; i < n; i += 2)
+    {
+        a[i] = hn::InterleaveLower (d, rows[i], rows[i + 1]);
+        a[i + 1] = hn::InterleaveUpper (d, rows[i], rows[i + 1]);
+    }
+    for (size_t i = 0; i < n; i += 4)
+    {
+        for (size_t j = 0; j < 2; ++j)
+        {
+            const auto x = hn::BitCast (d64, a[i + j]);
+            const auto y = hn::BitCast (d64, a[i + j + 2]);
+            b[i + 2 * j] = hn::BitCast (d, hn::InterleaveLower (d64, x, y));
+            b[i + 2 * j + 1] = hn::BitCast (d, hn::InterleaveUpper (d64, x, y));
+        }
+    }
+    if (n == 4)
+    {
+        for (size_t i = 0; i < 4; ++i)
+            rows[i] = b[i];
+        return;
+    }
+    // Eight lanes: two blocks of four, whose halves change places.
+    if constexpr (hn::MaxLanes (D()) >= 8)
+    {
+        for (size_t i = 0; i < 4; ++i)
+        {
+            rows[i] = hn::ConcatLowerLower (d, b[i + 4], b[i]);
+            rows[i + 4] = hn::ConcatUpperUpper (d, b[i + 4], b[i]);
+        }
+    }
+}
+#endif
+
+void RunRoomCombs (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* last,
+                   const float* input, const float* damp, const float* feedback, float* out, int32_t numSamples)
+{
+    constexpr int32_t numCombs = 8;
+    const hn::CappedTag<float, numCombs> d;
+    const int32_t n = static_cast<int32_t> (hn::Lanes (d));
+    (void) n;
+
+    for (int32_t k = 0; k < numSamples; ++k)
+        out[k] = 0.0f;
+
+    // Blocks of n samples for n combs: each comb's next samples lie side by side in its line, so they
+    // are loaded as rows and turned into columns, one sample of all the combs, for the damping loop.
+    int32_t blocked = 0;
+#if HWY_TARGET != HWY_SCALAR
+    blocked = numSamples - numSamples % n;
+    if (blocked > 0)
+    {
+        const auto one = hn::Set (d, 1.0f);
+        const auto guard = hn::Set (d, 0.1f);
+        for (int32_t group = 0; group < numCombs; group += n)
+        {
+            auto memoryOfComb = hn::LoadU (d, last + group);
+            for (int32_t k = 0; k < blocked; k += n)
+            {
+                hn::Vec<decltype (d)> rows[8];
+                alignas (64) float wrapped[8];
+                for (int32_t c = 0; c < n; ++c)
+                {
+                    const int32_t comb = group + c;
+                    const float* line = memory + start[comb];
+                    if (index[comb] + n <= size[comb])
+                    {
+                        rows[c] = hn::LoadU (d, line + index[comb]);
+                    }
+                    else
+                    {
+                        for (int32_t i = 0; i < n; ++i)
+                            wrapped[i] = line[(index[comb] + i) % size[comb]];
+                        rows[c] = hn::Load (d, wrapped);
+                    }
+                }
+
+                // In order of the combs, as the reverb sums them.
+                auto sum = rows[0];
+                for (int32_t c = 1; c < n; ++c)
+                    sum = hn::Add (sum, rows[c]);
+                hn::StoreU (hn::Add (hn::LoadU (d, out + k), sum), d, out + k);
+
+                transpose (d, rows);
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    const auto dampK = hn::Set (d, damp[k + i]);
+                    memoryOfComb = hn::Add (hn::Mul (rows[i], hn::Sub (one, dampK)), hn::Mul (memoryOfComb, dampK));
+                    memoryOfComb = hn::Sub (hn::Add (memoryOfComb, guard), guard);
+                    auto written = hn::Add (hn::Set (d, input[k + i]), hn::Mul (memoryOfComb, hn::Set (d, feedback[k + i])));
+                    rows[i] = hn::Sub (hn::Add (written, guard), guard);
+                }
+                transpose (d, rows);
+
+                for (int32_t c = 0; c < n; ++c)
+                {
+                    const int32_t comb = group + c;
+                    float* line = memory + start[comb];
+                    if (index[comb] + n <= size[comb])
+                    {
+                        hn::StoreU (rows[c], d, line + index[comb]);
+                        index[comb] += n;
+                        if (index[comb] == size[comb])
+                            index[comb] = 0;
+                    }
+                    else
+                    {
+                        hn::Store (rows[c], d, wrapped);
+                        for (int32_t i = 0; i < n; ++i)
+                            line[(index[comb] + i) % size[comb]] = wrapped[i];
+                        index[comb] = (index[comb] + n) % size[comb];
+                    }
+                }
+            }
+            hn::StoreU (memoryOfComb, d, last + group);
+        }
+    }
+#endif
+
+    // What is left after the blocks goes one sample at a time.
+    combsSampleBySample (d, memory, start, size, index, last, input + blocked, damp + blocked, feedback + blocked,
+                         out + blocked, numSamples - blocked);
 }
 
 void RunRoomAllPasses (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* block,

@@ -3,6 +3,7 @@
 #include "engine/StallReverb.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
 #include <vector>
@@ -21,7 +22,7 @@ juce::Reverb::Parameters roomFor (float stall)
 }
 } // namespace
 
-TEST (StallReverb, SoundsAsJuceReverbAtEveryRateInStereoAndMono)
+TEST (StallReverb, SoundsAsJuceReverbAtEveryRateInStereoAndMonoOnEveryTarget)
 {
     struct Case
     {
@@ -32,9 +33,12 @@ TEST (StallReverb, SoundsAsJuceReverbAtEveryRateInStereoAndMono)
     const Case cases[] = { { 8000.0, 2, 100 }, { 22050.0, 1, 64 }, { 44100.0, 2, 512 }, { 48000.0, 1, 1000 },
                            { 96000.0, 2, 33 }, { 192000.0, 2, 4096 } };
 
+    for (const auto target : hwy::SupportedAndGeneratedTargets())
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.channels) + " channels");
+        hwy::SetSupportedTargetsForTest (target);
+        SCOPED_TRACE (juce::String (hwy::TargetName (target)) + ", " + juce::String (c.rate) + " Hz, "
+                      + juce::String (c.channels) + " channels");
         juce::Reverb expected;
         StallReverb fast;
         expected.setSampleRate (c.rate);
@@ -83,6 +87,7 @@ TEST (StallReverb, SoundsAsJuceReverbAtEveryRateInStereoAndMono)
                     difference += static_cast<double> (a[ch][i] - b[ch][i]) * (a[ch][i] - b[ch][i]);
                 }
         }
+        hwy::SetSupportedTargetsForTest (0);
         ASSERT_GT (signal, 0.0);
         EXPECT_GT (10.0 * std::log10 (signal / std::max (difference, 1e-300)), 120.0);
     }
