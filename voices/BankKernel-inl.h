@@ -161,10 +161,17 @@ struct Finish
     HWY_INLINE void run (VF* tone, int32_t length, BeforeDrive&& beforeDrive, MF releasing, MF& alive, MF& ended)
     {
         const DF d;
+        // The smoothers as one multiply-add each, x (1 - c) + target c: a shorter chain from sample to
+        // sample than the exact voices' x + (target - x) c, for a difference of rounding only. They
+        // shape the level and never decide when a call ends.
+        const VF one = hn::Set (d, 1.0f);
+        const VF meanSquareKeep = hn::Sub (one, meanSquareCoef);
+        const VF gateKeep = hn::Sub (one, gateCoef);
+        const VF gateStep = hn::Mul (gateTarget, gateCoef);
         for (int32_t k = 0; k < length; ++k)
         {
             const VF y = tone[k];
-            meanSquare = hn::Add (meanSquare, hn::Mul (hn::Sub (hn::Mul (y, y), meanSquare), meanSquareCoef));
+            meanSquare = hn::MulAdd (meanSquare, meanSquareKeep, hn::Mul (hn::Mul (y, y), meanSquareCoef));
             const VF x = hn::Add (meanSquare, hn::Set (d, 1e-9f));
             const VF guess = hn::ApproximateReciprocalSqrt (x);
             const VF inverseRoot = hn::Mul (guess, hn::Sub (hn::Set (d, 1.5f), hn::Mul (hn::Mul (hn::Set (d, 0.5f), x), hn::Mul (guess, guess))));
@@ -181,9 +188,9 @@ struct Finish
             envelope = hn::IfThenElse (releasing, hn::Mul (envelope, releaseFactor), rising);
             const MF gone = hn::And (alive, hn::And (releasing, hn::Lt (envelope, hn::Set (d, 1e-4f))));
 
-            gate = hn::Add (gate, hn::Mul (hn::Sub (gateTarget, gate), gateCoef));
+            gate = hn::MulAdd (gate, gateKeep, gateStep);
             const VF out = hn::Mul (hn::Mul (gate, hn::Mul (tone[k], envelope)), outputGain);
-            dcY1 = hn::Sub (hn::Add (hn::Mul (hn::Set (d, 0.9985f), dcY1), out), dcX1);
+            dcY1 = hn::MulAdd (hn::Set (d, 0.9985f), dcY1, hn::Sub (out, dcX1));
             dcX1 = out;
 
             tone[k] = hn::IfThenElseZero (alive, dcY1);
