@@ -379,7 +379,7 @@ struct SampleKernel
             const VF lp = hn::Add (hn::Mul (hn::Set (d, 0.75f), c), hn::Mul (hn::Set (d, 0.25f), combPrev));
             combPrev = c;
 
-            inY1 = hn::Add (hn::Mul (hn::Set (d, 0.995f), inY1), hn::Sub (s, inX1));
+            inY1 = hn::MulAdd (hn::Set (d, 0.995f), inY1, hn::Sub (s, inX1));
             inX1 = s;
 
             const VF written = hn::Add (hn::Mul (lp, feedback), inY1);
