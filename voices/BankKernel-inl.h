@@ -102,7 +102,7 @@ HWY_INLINE void tuneResonator (const MF tick, VF frequency, VF k, float sampleRa
     const DF d;
     frequency = hn::IfThenElse (hn::Lt (frequency, hn::Set (d, 10.0f)), hn::Set (d, 10.0f),
                                 hn::Min (frequency, hn::Set (d, 0.45f * sampleRate)));
-    const VF argument = hn::Div (hn::Mul (hn::Set (d, 3.14159265358979f), frequency), hn::Set (d, sampleRate));
+    const VF argument = hn::Mul (frequency, hn::Set (d, 3.14159265358979f / sampleRate));
     const MF moved = hn::And (tick, hn::Not (hn::Eq (argument, load (tunedArgument, base))));
     if (hn::AllFalse (d, moved))
         return;

@@ -80,6 +80,22 @@ inline float glideOf (int32_t callType, float spike, float velocity, float t) no
            - (10.0f * s + 4.0f) * velocityScale * ::expf (-t / (0.09f - 0.06f * s));
 }
 
+// Seconds into a phrase after which the glide, at any spike and velocity, adds nothing to a pitch
+// anywhere within the pitch wheel's two semitones of the note: it is then below a quarter of a unit
+// in the last place of note + bend, so that sum rounds back to itself.
+inline float glideSettlesAfter (int32_t callType, int32_t note) noexcept
+{
+    const float lowest = static_cast<float> (note) - 2.0f;
+    if (! (lowest > 0.0f))
+        return HUGE_VALF;
+
+    const double unit = std::ldexp (1.0, std::ilogb (lowest) - 23);
+    // The largest factor in front of the slowest exponential of each call's glide.
+    const double size = callType == grunt ? 3.0 : (callType == oink ? 4.5 : 14.6);
+    const double slowest = callType == grunt ? 0.07 : (callType == oink ? 0.05 : 0.12);
+    return static_cast<float> (slowest * std::log (4.0 * size / unit) * 1.001 + 0.001);
+}
+
 // Saturation drive: harder keys and rougher pigs drive the throat harder.
 inline float callDriveFor (int32_t callType, float velocity, float spike, float rough) noexcept
 {

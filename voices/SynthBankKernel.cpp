@@ -25,8 +25,9 @@ namespace HWY_NAMESPACE
 
 // The call's pitch as a frequency, as pig::pitchOf and pig::pitchToFrequency make it, with the C
 // library's own exponentials and sine.
-HWY_INLINE VF pitchOfCall (VI callType, VF note, VF pitchBend, float spike, VF velocity, float rough, VF t,
-                           VF vibratoDepth, VF vibratoPhase, VF jitter, VF releaseProgress)
+// A grunt falls into the note from above, an oink rises into it from below, a squeal shoots up from
+// far below with a small overshoot hump (pig::glideOf).
+HWY_INLINE VF glideOfCall (VI callType, float spike, VF velocity, VF t)
 {
     const DF d;
     const DI di;
@@ -35,14 +36,12 @@ HWY_INLINE VF pitchOfCall (VI callType, VF note, VF pitchBend, float spike, VF v
     const VF velocityScale = hn::Add (hn::Mul (hn::Set (d, 0.5f), velocity), hn::Set (d, 0.5f));
     const VF fall = clib::expf (d, hn::Div (hn::Neg (t), byCall (callType, 0.07f, 0.05f, 0.12f)));
 
-    // A grunt falls into the note from above, an oink rises into it from below.
     const VF gruntGlide = hn::Mul (hn::Mul (hn::Add (hn::Mul (hn::Set (d, 2.0f), s), one), velocityScale), fall);
     const VF oinkGlide = hn::Mul (hn::Mul (hn::Neg (hn::Add (hn::Mul (hn::Set (d, 3.0f), s), hn::Set (d, 1.5f))), velocityScale), fall);
     const MF isSqueal = hn::RebindMask (d, hn::Eq (callType, hn::Set (di, pig::squeal)));
     const MF isGrunt = hn::RebindMask (d, hn::Eq (callType, hn::Set (di, pig::grunt)));
     VF glide = hn::IfThenElse (isGrunt, gruntGlide, oinkGlide);
 
-    // A squeal shoots up from far below with a small overshoot hump.
     if (! hn::AllFalse (d, isSqueal))
     {
         const VF rise = clib::expf (d, hn::Div (hn::Neg (t), hn::Set (d, 0.02f)));
@@ -51,6 +50,17 @@ HWY_INLINE VF pitchOfCall (VI callType, VF note, VF pitchBend, float spike, VF v
         const VF slide = hn::Mul (hn::Mul (hn::Add (hn::Mul (hn::Set (d, 10.0f), s), hn::Set (d, 4.0f)), velocityScale), shoot);
         glide = hn::IfThenElse (isSqueal, hn::Sub (hump, slide), glide);
     }
+    return glide;
+}
+
+HWY_INLINE VF pitchOfCall (VI callType, VF note, VF pitchBend, float spike, VF velocity, float rough, VF t,
+                           VF glideSettles, VF vibratoDepth, VF vibratoPhase, VF jitter, VF releaseProgress)
+{
+    const DF d;
+    const VF s = hn::Set (d, spike);
+
+    // Once every lane's glide is too small to move its pitch, adding 0 gives the same pitch.
+    const VF glide = hn::AllTrue (d, hn::Gt (t, glideSettles)) ? hn::Zero (d) : glideOfCall (callType, spike, velocity, t);
 
     const VF drop = hn::Mul (hn::Add (hn::Mul (PIG_BY_CALL (callType, dropPerSpike), s), PIG_BY_CALL (callType, dropBase)), releaseProgress);
     const VF vibrato = hn::Mul (vibratoDepth, clib::sinf (d, hn::Mul (hn::Set (d, twoPi), vibratoPhase)));
@@ -113,7 +123,8 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
     storeWhere (tick, vibratoPhase, L.vibratoPhase, base);
 
     const VF f0 = pitchOfCall (callType, load (L.note, base), load (L.pitchBend, base), c.spike, load (L.velocity, base), c.rough,
-                               phraseTime, vibratoDepth, vibratoPhase, load (L.jitter, base), load (L.releaseProgress, base));
+                               phraseTime, load (L.glideSettles, base), vibratoDepth, vibratoPhase, load (L.jitter, base),
+                               load (L.releaseProgress, base));
 
     const float r = c.rough;
     const VF rate = hn::Set (d, F.sampleRate);

@@ -163,6 +163,7 @@ void VoiceBank::startSynth (int32_t lane, const Voice& v, float gainLeft, float 
     L.jitter[lane] = v.jitter;
     L.jitterTarget[lane] = v.jitterTarget;
     L.chest[lane] = chestShare (v.note);
+    L.glideSettles[lane] = glideSettlesAfter (v.callType, v.note);
     L.outputGain[lane] = v.outputGain;
     L.gainLeft[lane] = gainLeft;
     L.gainRight[lane] = gainRight;

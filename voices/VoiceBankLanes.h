@@ -42,7 +42,7 @@ struct SynthLanes
     // Control state.
     Lanes<int32_t> callType, jitterCountdown;
     Lanes<float> note, velocity, pitchBend, phraseTime, noteTime, nextBreath, vibratoPhase, jitter, jitterTarget;
-    Lanes<float> throat, chest, outputGain, nextDrive, nextDriveInverse;
+    Lanes<float> throat, chest, outputGain, nextDrive, nextDriveInverse, glideSettles;
 
     // Mixing.
     Lanes<float> gainLeft, gainRight;
