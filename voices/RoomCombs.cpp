@@ -7,6 +7,7 @@
 #include <hwy/highway.h>
 
 #include "voices/RoomCombs.h"
+#include "voices/Transpose-inl.h"
 
 #include <algorithm>
 
@@ -56,46 +57,6 @@ HWY_INLINE void combsSampleBySample (D d, float* memory, const int32_t* start, c
     }
 }
 
-#if HWY_TARGET != HWY_SCALAR
-// Rows to columns of a square block of lanes: rows[r] lane c becomes rows[c] lane r.
-template <class D, class V>
-HWY_INLINE void transpose (D d, V* rows)
-{
-    const size_t n = hn::Lanes (d);
-    const hn::Repartition<uint64_t, D> d64;
-    V a[8], b[8];
-    for (size_t i = 0; i < n; i += 2)
-    {
-        a[i] = hn::InterleaveLower (d, rows[i], rows[i + 1]);
-        a[i + 1] = hn::InterleaveUpper (d, rows[i], rows[i + 1]);
-    }
-    for (size_t i = 0; i < n; i += 4)
-    {
-        for (size_t j = 0; j < 2; ++j)
-        {
-            const auto x = hn::BitCast (d64, a[i + j]);
-            const auto y = hn::BitCast (d64, a[i + j + 2]);
-            b[i + 2 * j] = hn::BitCast (d, hn::InterleaveLower (d64, x, y));
-            b[i + 2 * j + 1] = hn::BitCast (d, hn::InterleaveUpper (d64, x, y));
-        }
-    }
-    if (n == 4)
-    {
-        for (size_t i = 0; i < 4; ++i)
-            rows[i] = b[i];
-        return;
-    }
-    // Eight lanes: two blocks of four, whose halves change places.
-    if constexpr (hn::MaxLanes (D()) >= 8)
-    {
-        for (size_t i = 0; i < 4; ++i)
-        {
-            rows[i] = hn::ConcatLowerLower (d, b[i + 4], b[i]);
-            rows[i + 4] = hn::ConcatUpperUpper (d, b[i + 4], b[i]);
-        }
-    }
-}
-#endif
 
 void RunRoomCombs (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* last,
                    const float* input, const float* damp, const float* feedback, float* out, int32_t numSamples)
@@ -146,7 +107,7 @@ void RunRoomCombs (float* memory, const int32_t* start, const int32_t* size, int
                     sum = hn::Add (sum, rows[c]);
                 hn::StoreU (hn::Add (hn::LoadU (d, out + k), sum), d, out + k);
 
-                transpose (d, rows);
+                transposeSquare (d, rows);
                 for (int32_t i = 0; i < n; ++i)
                 {
                     const auto dampK = hn::Set (d, damp[k + i]);
@@ -155,7 +116,7 @@ void RunRoomCombs (float* memory, const int32_t* start, const int32_t* size, int
                     auto written = hn::Add (hn::Set (d, input[k + i]), hn::Mul (memoryOfComb, hn::Set (d, feedback[k + i])));
                     rows[i] = hn::Sub (hn::Add (written, guard), guard);
                 }
-                transpose (d, rows);
+                transposeSquare (d, rows);
 
                 for (int32_t c = 0; c < n; ++c)
                 {

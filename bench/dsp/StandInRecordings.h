@@ -32,7 +32,8 @@ inline std::unique_ptr<Recording> gruntLike()
         const float pulse = std::exp (-8.0f * phase) - 0.12f;
         recording->samples[static_cast<size_t> (i)] = 0.7f * pulse + 0.08f * pig::draw (rng);
     }
-    recording->region = { recording->samples.data(), length, rate, 105.0f, 0.06f, 0.24f };
+    // The grunt region's loop points of the built-in recording; the oink loops the last two periods.
+    recording->region = { recording->samples.data(), length, rate, 105.0f, 0.0845f, 0.123583f };
     return recording;
 }
 
@@ -51,8 +52,16 @@ inline std::unique_ptr<Recording> squealLike()
         recording->samples[static_cast<size_t> (i)] =
             static_cast<float> (0.6 * std::sin (angle) + 0.2 * std::sin (2.0 * angle) + 0.1 * std::sin (3.0 * angle));
     }
-    recording->region = { recording->samples.data(), length, rate, 1980.0f, 0.4f, 1.5f };
+    recording->region = { recording->samples.data(), length, rate, 1980.0f, 0.371156f, 1.268844f };
     return recording;
+}
+
+// The oink: the grunt's recording with the built-in oink region's loop.
+inline SampleRegion oinkOf (const Recording& grunt)
+{
+    SampleRegion region = grunt.region;
+    region.loopStart = 0.104563f;
+    return region;
 }
 
 } // namespace pig::bench

@@ -37,7 +37,7 @@ struct Chord
     explicit Chord (bool recorded)
     {
         shared.grunt = grunt->region;
-        shared.oink = grunt->region;
+        shared.oink = pig::bench::oinkOf (*grunt);
         shared.squeal = squeal->region;
         shared.useRecordings = recorded;
         // Denormals are flushed during every block of the processor.
