@@ -124,6 +124,19 @@ HWY_INLINE VF frequencyOf (VF pitch)
     return hn::Mul (hn::Set (d, 440.0f), clib::exp2f (d, hn::Div (hn::Sub (pitch, hn::Set (d, 69.0f)), hn::Set (d, 12.0f))));
 }
 
+// One step of a pig::Svf's band-pass, its multiply-adds fused: the resonators only colour the sound,
+// and their rounding stays as small as the exact voice's. Returns the band-pass output.
+HWY_INLINE VF bandPass (VF x, VF a1, VF a2, VF a3, VF& s1, VF& s2)
+{
+    const DF d;
+    const VF dx = hn::Sub (x, s2);
+    const VF b = hn::MulAdd (a2, dx, hn::Mul (a1, s1));
+    const VF l = hn::MulAdd (a3, dx, hn::MulAdd (a2, s1, s2));
+    s1 = hn::MulSub (hn::Set (d, 2.0f), b, s1);
+    s2 = hn::MulSub (hn::Set (d, 2.0f), l, s2);
+    return b;
+}
+
 // Breath gate target: the last 18 % of a phrase is silent, a released note never is.
 HWY_INLINE VF gateTargetOf (VF nextBreath, VF phraseTime, MF releasing)
 {

@@ -422,12 +422,8 @@ struct SampleKernel
         for (int32_t k = 0; k < length; ++k)
         {
             const VF m = out[k];
-            const VF dx = hn::Sub (m, s2);
-            const VF b = hn::Add (hn::Mul (a1, s1), hn::Mul (a2, dx));
-            const VF l = hn::Add (hn::Add (s2, hn::Mul (a2, s1)), hn::Mul (a3, dx));
-            s1 = hn::Sub (hn::Add (b, b), s1);
-            s2 = hn::Sub (hn::Add (l, l), s2);
-            out[k] = hn::Add (hn::Mul (hn::Mul (b, hn::Set (d, 0.16666667f)), resonatorGain), m);
+            const VF b = bandPass (m, a1, a2, a3, s1, s2);
+            out[k] = hn::MulAdd (hn::Mul (b, hn::Set (d, 0.16666667f)), resonatorGain, m);
         }
 
         finish.run (out, length, [&] (int32_t) { return one; }, releasing, alive, ended);

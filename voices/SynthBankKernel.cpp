@@ -328,13 +328,9 @@ struct SynthKernel
             VF y = hn::Zero (d);
             for (int j = 0; j < 6; ++j)
             {
-                const VF dx = hn::Sub (excitation, s2[j]);
-                const VF b = hn::Add (hn::Mul (a1[j], s1[j]), hn::Mul (a2[j], dx));
-                const VF l = hn::Add (hn::Add (s2[j], hn::Mul (a2[j], s1[j])), hn::Mul (a3[j], dx));
-                s1[j] = hn::Sub (hn::Add (b, b), s1[j]);
-                s2[j] = hn::Sub (hn::Add (l, l), s2[j]);
+                const VF b = bandPass (excitation, a1[j], a2[j], a3[j], s1[j], s2[j]);
                 // The nasal anti-resonance is subtracted.
-                y = j == 4 ? hn::Sub (y, hn::Mul (b, kGain[j])) : hn::Add (y, hn::Mul (b, kGain[j]));
+                y = j == 4 ? hn::NegMulAdd (b, kGain[j], y) : hn::MulAdd (b, kGain[j], y);
             }
             out[k] = y;
         }
