@@ -192,17 +192,16 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
 // Sawtooth with the polyBLEP residual taken off around the wrap, as pig::Voice makes it.
 HWY_INLINE VF bandLimitedSaw (VF phase, VF increment)
 {
+    // The sawtooth only sounds, it never moves a phase: its arithmetic may be fused.
     const DF d;
     const VF one = hn::Set (d, 1.0f);
     const VF two = hn::Set (d, 2.0f);
     const MF start = hn::Lt (phase, increment);
     const MF end = hn::AndNot (start, hn::Gt (phase, hn::Sub (one, increment)));
     const VF t = hn::Div (hn::IfThenElse (end, hn::Sub (phase, one), phase), increment);
-    const VF tt = hn::Mul (t, t);
-    const VF twoT = hn::Mul (two, t);
-    const VF residual = hn::IfThenElse (start, hn::Sub (hn::Sub (twoT, tt), one),
-                                        hn::IfThenElseZero (end, hn::Add (hn::Add (tt, twoT), one)));
-    return hn::Sub (hn::Sub (hn::Mul (two, phase), one), residual);
+    const VF residual = hn::IfThenElse (start, hn::MulSub (t, hn::Sub (two, t), one),
+                                        hn::IfThenElseZero (end, hn::MulAdd (t, hn::Add (t, two), one)));
+    return hn::Sub (hn::MulSub (two, phase, one), residual);
 }
 
 struct SynthKernel
@@ -319,7 +318,7 @@ struct SynthKernel
             // Aspiration is loudest while the folds are open.
             const VF open = hn::IfThenElse (hn::Lt (phase1, hn::Set (d, 0.35f)), one, hn::Set (d, 0.45f));
             const VF breathNoise = hn::Mul (hn::Mul (drawUniform (rng), aspiration), open);
-            out[k] = hn::Add (hn::Mul (hn::Set (d, 0.5f), hn::Add (hn::Mul (level1, saw1), saw2)), breathNoise);
+            out[k] = hn::MulAdd (hn::Set (d, 0.5f), hn::MulAdd (level1, saw1, saw2), breathNoise);
         }
 
         for (int32_t k = 0; k < length; ++k)
@@ -340,7 +339,7 @@ struct SynthKernel
             tremoloPhase = hn::Add (tremoloPhase, tremoloStep);
             tremoloPhase = hn::IfThenElse (hn::Ge (tremoloPhase, one), hn::Sub (tremoloPhase, one), tremoloPhase);
             turn (tremoloCosine, tremoloSine, tremoloTurnCosine, tremoloTurnSine);
-            return hn::Sub (one, hn::Mul (tremoloDepth, hn::Add (half, hn::Mul (half, tremoloSine))));
+            return hn::NegMulAdd (tremoloDepth, hn::MulAdd (half, tremoloSine, half), one);
         }, releasing, alive, ended);
 
         // The release's pitch drop follows its own progress, which no sample feeds back into.
