@@ -106,6 +106,23 @@ HWY_INLINE Doubles toDoubles (VI x)
     return { hn::PromoteTo (dd, hn::LowerHalf (x)), hn::PromoteTo (dd, hn::UpperHalf (hn::Half<DI>(), x)) };
 }
 
+// base[index] and base[index + 1] of every lane. One lane at a time: on the processors at hand this
+// beats two gathers.
+HWY_INLINE void loadNeighbours (const float* base, VI index, VF& first, VF& second)
+{
+    const DF d;
+    alignas (64) int32_t at[hn::MaxLanes (DF())];
+    alignas (64) float a[hn::MaxLanes (DF())], b[hn::MaxLanes (DF())];
+    hn::Store (index, DI(), at);
+    for (size_t lane = 0; lane < hn::Lanes (d); ++lane)
+    {
+        a[lane] = base[at[lane]];
+        b[lane] = base[at[lane] + 1];
+    }
+    first = hn::Load (d, a);
+    second = hn::Load (d, b);
+}
+
 // The recording at a fractional position, linearly interpolated; 0 outside it (pig::SampleVoice::read).
 // last: the index of the recording's last sample, as doubles.
 HWY_INLINE VF readRecording (const float* recordings, VI offset, VI length, const Doubles& last, const Doubles& p)
@@ -120,9 +137,8 @@ HWY_INLINE VF readRecording (const float* recordings, VI offset, VI length, cons
     // Outside, the index is nonsense (even for positions beyond the ints), but never read.
     const VI i = toInts (p);
     const MI read = hn::RebindMask (di, inside);
-    const VI index = hn::IfThenElseZero (read, hn::Add (offset, i));
-    const VF x0 = hn::GatherIndex (d, recordings, index);
-    const VF x1 = hn::GatherIndex (d, recordings, hn::IfThenElseZero (read, hn::Add (index, hn::Set (di, 1))));
+    VF x0, x1;
+    loadNeighbours (recordings, hn::IfThenElseZero (read, hn::Add (offset, i)), x0, x1);
     const VF fraction = toFloats (p - toDoubles (i));
     return hn::IfThenElseZero (inside, hn::Add (x0, hn::Mul (hn::Sub (x1, x0), fraction)));
 }
@@ -373,8 +389,18 @@ struct SampleKernel
             const VI j = hn::ConvertTo (di, r);
             const VF f = hn::Sub (r, hn::ConvertTo (d, j));
             const VI mask = hn::Set (di, SampleVoice::delayLineSize - 1);
-            const VF c0 = hn::GatherIndex (d, F.comb, hn::Add (combBase, hn::And (j, mask)));
-            const VF c1 = hn::GatherIndex (d, F.comb, hn::Add (combBase, hn::And (hn::Add (j, hn::Set (di, 1)), mask)));
+            // The two taps are neighbours except where the line wraps, once in 16384 samples.
+            const VI tap = hn::And (j, mask);
+            VF c0, c1;
+            if (hn::AllFalse (di, hn::Eq (tap, mask)))
+            {
+                loadNeighbours (F.comb, hn::Add (combBase, tap), c0, c1);
+            }
+            else
+            {
+                c0 = hn::GatherIndex (d, F.comb, hn::Add (combBase, tap));
+                c1 = hn::GatherIndex (d, F.comb, hn::Add (combBase, hn::And (hn::Add (j, hn::Set (di, 1)), mask)));
+            }
             const VF c = hn::Add (hn::Mul (hn::Sub (one, f), c0), hn::Mul (f, c1));
             const VF lp = hn::Add (hn::Mul (hn::Set (d, 0.75f), c), hn::Mul (hn::Set (d, 0.25f), combPrev));
             combPrev = c;
