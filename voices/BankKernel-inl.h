@@ -94,27 +94,62 @@ HWY_INLINE VF tangent (VF x)
     return hn::Div (hn::Sin (d, x), hn::Cos (d, x));
 }
 
+// Every so many control updates a resonator's tangent is taken afresh; in between it is carried on.
+constexpr int32_t updatesBetweenExactTangents = 32;
+
 // pig::Svf::set for the lanes whose tuning moved: the warped frequency's tangent is the one vector
-// approximation in the control update, taken only when a lane's frequency really changed.
-HWY_INLINE void tuneResonator (const MF tick, VF frequency, VF k, float sampleRate, Lanes<float>& tunedArgument,
-                               Lanes<float>& a1, Lanes<float>& a2, Lanes<float>& a3, int32_t base)
+// approximation in the control update. A small move carries the last tangent on by the addition
+// theorem, tan (x + e) = (tan x + tan e) / (1 - tan x tan e), which costs far less than a sine and a
+// cosine; in the lanes in afresh, or after a big move, the tangent is taken from the sine and cosine.
+HWY_INLINE void tuneResonator (const MF tick, const MF afresh, VF frequency, VF k, float sampleRate,
+                               Lanes<float>& tunedArgument, Lanes<float>& tangentOf, Lanes<float>& a1,
+                               Lanes<float>& a2, Lanes<float>& a3, int32_t base)
 {
     const DF d;
     frequency = hn::IfThenElse (hn::Lt (frequency, hn::Set (d, 10.0f)), hn::Set (d, 10.0f),
                                 hn::Min (frequency, hn::Set (d, 0.45f * sampleRate)));
     const VF argument = hn::Mul (frequency, hn::Set (d, 3.14159265358979f / sampleRate));
-    const MF moved = hn::And (tick, hn::Not (hn::Eq (argument, load (tunedArgument, base))));
+    const VF previous = load (tunedArgument, base);
+    const MF moved = hn::And (tick, hn::Not (hn::Eq (argument, previous)));
     if (hn::AllFalse (d, moved))
         return;
 
-    const VF g = tangent (argument);
     const VF one = hn::Set (d, 1.0f);
+    const VF step = hn::Sub (argument, previous); // NaN where the lane has not been tuned yet
+    const MF small = hn::Lt (hn::Abs (step), hn::Set (d, 0.02f));
+    VF g;
+    if (hn::AllFalse (d, hn::And (moved, hn::Or (afresh, hn::Not (small)))))
+    {
+        const VF step2 = hn::Mul (step, step);
+        const VF tanStep = hn::Mul (step, hn::MulAdd (step2, hn::MulAdd (step2, hn::Set (d, 2.0f / 15.0f), hn::Set (d, 1.0f / 3.0f)), one));
+        const VF last = load (tangentOf, base);
+        g = hn::Div (hn::Add (last, tanStep), hn::NegMulAdd (last, tanStep, one));
+    }
+    else
+    {
+        g = tangent (argument);
+    }
+
     const VF newA1 = hn::Div (one, hn::Add (one, hn::Mul (g, hn::Add (g, k))));
     const VF newA2 = hn::Mul (g, newA1);
     storeWhere (moved, newA1, a1, base);
     storeWhere (moved, newA2, a2, base);
     storeWhere (moved, hn::Mul (g, newA2), a3, base);
+    storeWhere (moved, g, tangentOf, base);
     storeWhere (moved, argument, tunedArgument, base);
+}
+
+// The lanes of tick whose resonators take their tangents afresh at this control update.
+HWY_INLINE MF tangentsAfresh (const MF tick, Lanes<int32_t>& untilAfresh, int32_t base)
+{
+    const DF d;
+    const DI di;
+    const VI left = hn::Load (di, untilAfresh.v + base);
+    const MF due = hn::And (tick, hn::RebindMask (d, hn::Lt (left, hn::Set (di, 1))));
+    const VI next = hn::IfThenElse (hn::RebindMask (di, due), hn::Set (di, updatesBetweenExactTangents),
+                                    hn::IfThenElse (hn::RebindMask (di, tick), hn::Sub (left, hn::Set (di, 1)), left));
+    hn::Store (next, di, untilAfresh.v + base);
+    return due;
 }
 
 // pig::pitchToFrequency: equal-tempered frequency of a fractional MIDI pitch.

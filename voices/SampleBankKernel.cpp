@@ -212,7 +212,8 @@ HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, 
     const VF nasalHigh = hn::Mul (hn::Set (d, 1.5f), f0);
     const VF nasalLow = hn::Mul (hn::Set (d, 1250.0f), throat);
     const VF nasal = hn::IfThenElse (hn::Lt (nasalLow, nasalHigh), nasalHigh, nasalLow);
-    tuneResonator (tick, nasal, hn::Set (d, 0.16666667f), F.sampleRate, L.tunedArgument, L.a1, L.a2, L.a3, base);
+    tuneResonator (tick, tangentsAfresh (tick, L.tangentsUntilAfresh, base), nasal, hn::Set (d, 0.16666667f), F.sampleRate,
+                   L.tunedArgument, L.tangent, L.a1, L.a2, L.a3, base);
     storeWhere (tick, hn::Set (d, 0.8f * c.snout), L.resonatorGain, base);
 
     storeWhere (tick, hn::Set (d, F.attackStep), L.attackStep, base);

@@ -160,9 +160,11 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
         hn::Set (d, 0.5f * c.snout),
         hn::Add (hn::Mul (hn::Set (d, 0.7f), load (L.chest, base)), PIG_BY_CALL (callType, bodyGain)),
     };
+    const MF afresh = tangentsAfresh (tick, L.tangentsUntilAfresh, base);
     for (int j = 0; j < 6; ++j)
     {
-        tuneResonator (tick, frequency[j], k[j], F.sampleRate, L.tunedArgument[j], L.a1[j], L.a2[j], L.a3[j], base);
+        tuneResonator (tick, afresh, frequency[j], k[j], F.sampleRate, L.tunedArgument[j], L.tangent[j], L.a1[j], L.a2[j],
+                       L.a3[j], base);
         storeWhere (tick, k[j], L.k[j], base);
         storeWhere (tick, hn::Mul (k[j], gain[j]), L.kGain[j], base);
     }

@@ -126,6 +126,7 @@ void VoiceBank::startSynth (int32_t lane, const Voice& v, float gainLeft, float 
         L.k[j][lane] = resonator.k;
         L.kGain[j][lane] = resonator.k * v.resonatorGain[j];
         L.tunedArgument[j][lane] = notYetTuned;
+        L.tangent[j][lane] = notYetTuned;
     }
 
     L.meanSquare[lane] = v.meanSquare;
@@ -163,6 +164,7 @@ void VoiceBank::startSynth (int32_t lane, const Voice& v, float gainLeft, float 
     L.jitter[lane] = v.jitter;
     L.jitterTarget[lane] = v.jitterTarget;
     L.chest[lane] = chestShare (v.note);
+    L.tangentsUntilAfresh[lane] = 0;
     L.glideSettles[lane] = glideSettlesAfter (v.callType, v.note);
     L.outputGain[lane] = v.outputGain;
     L.gainLeft[lane] = gainLeft;
@@ -237,6 +239,8 @@ void VoiceBank::startSample (int32_t lane, const SampleVoice& v, int32_t region,
     L.speedRatio[lane] = speedRatioFor (v.note, v.region->baseFrequency);
     L.throat[lane] = throatScale (v.controls.age, v.note);
     L.tunedArgument[lane] = notYetTuned;
+    L.tangent[lane] = notYetTuned;
+    L.tangentsUntilAfresh[lane] = 0;
     L.nextDrive[lane] = v.drive;
     L.nextDriveInverse[lane] = 1.0f / v.driveCeiling;
     L.gainLeft[lane] = gainLeft;

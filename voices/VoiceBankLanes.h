@@ -37,7 +37,8 @@ struct SynthLanes
     Lanes<float> noiseCoef, noiseFm, shimmer, aspiration, meanSquareCoef, tremoloStep, tremoloDepth;
     Lanes<float> tremoloTurnSine, tremoloTurnCosine, tremoloTurnStep; // one sample's turn, for that step
     Lanes<float> drive, driveInverse, attackStep, releaseFactor, gateTarget, gateCoef;
-    Lanes<float> k[6], tunedArgument[6]; // tunedArgument: pi f / rate the resonator was last tuned to
+    Lanes<float> k[6], tunedArgument[6], tangent[6]; // pi f / rate the resonator was last tuned to, its tangent
+    Lanes<int32_t> tangentsUntilAfresh;
 
     // Control state.
     Lanes<int32_t> callType, jitterCountdown;
@@ -63,7 +64,8 @@ struct SampleLanes
     // Control state.
     Lanes<uint32_t> rng;
     Lanes<float> note, velocity, pitchBend, phraseTime, nextBreath, vibratoPhase, speedRatio, throat;
-    Lanes<float> tunedArgument, nextDrive, nextDriveInverse;
+    Lanes<float> tunedArgument, tangent, nextDrive, nextDriveInverse;
+    Lanes<int32_t> tangentsUntilAfresh;
 
     // Mixing.
     Lanes<float> gainLeft, gainRight;
