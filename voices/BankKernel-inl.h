@@ -181,16 +181,27 @@ HWY_INLINE VF gateTargetOf (VF nextBreath, VF phraseTime, MF releasing)
     return hn::IfThenZeroElse (gated, hn::Set (d, 1.0f));
 }
 
+// 1 / x from the processor's estimate and one Newton step, a unit or two in the last place from the
+// quotient at a fraction of a division's cost; for what only colours the sound. x must be finite and
+// not zero.
+HWY_INLINE VF reciprocal (VF x)
+{
+    const DF d;
+    const VF guess = hn::ApproximateReciprocal (x);
+    return hn::Mul (guess, hn::NegMulAdd (x, guess, hn::Set (d, 2.0f)));
+}
+
 // tanh x as 1 - 2 / (e^2|x| + 1), the sign put back: cheaper than Highway's Tanh, and near zero, where
-// it is least exact, its error is far below a millionth of full scale.
+// it is least exact, its error is far below a millionth of full scale. Past |x| = 10 tanh is 1 in
+// single precision, and the exponential stays finite.
 HWY_INLINE VF saturated (VF x)
 {
     const DF d;
     const VF sign = hn::And (hn::SignBit (d), x);
-    const VF magnitude = hn::Xor (x, sign);
+    const VF magnitude = hn::Min (hn::Xor (x, sign), hn::Set (d, 10.0f));
     const VF e = hn::Exp (d, hn::Add (magnitude, magnitude));
     const VF one = hn::Set (d, 1.0f);
-    return hn::Xor (hn::Sub (one, hn::Div (hn::Set (d, 2.0f), hn::Add (e, one))), sign);
+    return hn::Xor (hn::NegMulAdd (hn::Set (d, 2.0f), reciprocal (hn::Add (e, one)), one), sign);
 }
 
 // The part of every generator after its tone: loudness, saturation, envelope, gate, velocity and

@@ -200,7 +200,7 @@ HWY_INLINE VF bandLimitedSaw (VF phase, VF increment)
     const VF two = hn::Set (d, 2.0f);
     const MF start = hn::Lt (phase, increment);
     const MF end = hn::AndNot (start, hn::Gt (phase, hn::Sub (one, increment)));
-    const VF t = hn::Div (hn::IfThenElse (end, hn::Sub (phase, one), phase), increment);
+    const VF t = hn::Mul (hn::IfThenElse (end, hn::Sub (phase, one), phase), reciprocal (increment));
     const VF residual = hn::IfThenElse (start, hn::MulSub (t, hn::Sub (two, t), one),
                                         hn::IfThenElseZero (end, hn::MulAdd (t, hn::Add (t, two), one)));
     return hn::Sub (hn::MulSub (two, phase, one), residual);
@@ -345,12 +345,13 @@ struct SynthKernel
         }, releasing, alive, ended);
 
         // The release's pitch drop follows its own progress, which no sample feeds back into.
+        if (hn::AllFalse (d, releasing))
+            return;
         const VF releaseStep = hn::Sub (one, finish.releaseFactor);
+        VF progress = releaseProgress;
         for (int32_t k = 0; k < length; ++k)
-        {
-            const VF progress = hn::Add (releaseProgress, hn::Mul (releaseStep, hn::Sub (one, releaseProgress)));
-            releaseProgress = hn::IfThenElse (releasing, progress, releaseProgress);
-        }
+            progress = hn::Add (progress, hn::Mul (releaseStep, hn::Sub (one, progress)));
+        releaseProgress = hn::IfThenElse (releasing, progress, releaseProgress);
     }
 };
 
