@@ -1,7 +1,5 @@
 #include "engine/StallReverb.h"
 
-#include "voices/RoomCombs.h"
-
 namespace
 {
 bool isFrozen (float freezeMode) noexcept { return freezeMode >= 0.5f; }
@@ -102,13 +100,20 @@ void StallReverb::Side::clear() noexcept
         index = 0;
 }
 
-float* StallReverb::Side::run (StallReverb& reverb, int side, int length) noexcept
+pig::RoomCombs StallReverb::Side::combs (float* out) noexcept
 {
-    float* out = reverb.wet[side];
-    pig::runRoomCombs (memory.data(), combStart, combSize, combIndex, combLast, reverb.combInput, reverb.dampChunk,
-                       reverb.feedbackChunk, out, length);
-    pig::runRoomAllPasses (memory.data(), allPassStart, allPassSize, allPassIndex, out, length);
-    return out;
+    return { memory.data(), combStart, combSize, combIndex, combLast, out };
+}
+
+void StallReverb::runSides (int numSides, int length) noexcept
+{
+    const pig::RoomCombs combs[] = { sides[0].combs (wet[0]), sides[1].combs (wet[1]) };
+    pig::runRoomCombs (combs, numSides, combInput, dampChunk, feedbackChunk, length);
+    for (int side = 0; side < numSides; ++side)
+    {
+        auto& s = sides[side];
+        pig::runRoomAllPasses (s.memory.data(), s.allPassStart, s.allPassSize, s.allPassIndex, wet[side], length);
+    }
 }
 
 bool StallReverb::levelsAreSteady (bool stereo) const noexcept
@@ -135,8 +140,9 @@ void StallReverb::processStereo (float* left, float* right, int numSamples) noex
         float* l = left + done;
         float* r = right + done;
         const int length = prepareChunk (l, r, numSamples - done);
-        const float* outL = sides[0].run (*this, 0, length);
-        const float* outR = sides[1].run (*this, 1, length);
+        runSides (2, length);
+        const float* outL = wet[0];
+        const float* outR = wet[1];
 
         if (levelsAreSteady (true))
         {
@@ -168,7 +174,8 @@ void StallReverb::processMono (float* samples, int numSamples) noexcept
     {
         float* x = samples + done;
         const int length = prepareChunk (x, nullptr, numSamples - done);
-        const float* out = sides[0].run (*this, 0, length);
+        runSides (1, length);
+        const float* out = wet[0];
 
         if (levelsAreSteady (false))
         {

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "voices/RoomCombs.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -34,8 +36,7 @@ public:
 
         void setSizes (const int32_t (&combs)[numCombs], const int32_t (&allPasses)[numAllPasses]);
         void clear() noexcept;
-        // The combs and then the all-passes over a prepared chunk; returns the side's wet signal.
-        float* run (StallReverb& reverb, int side, int length) noexcept;
+        pig::RoomCombs combs (float* out) noexcept;
     };
 
 private:
@@ -47,6 +48,8 @@ private:
     int chunkLength = chunk;
     // Steps the damping and feedback ramps and the input through a chunk; returns how many samples.
     int prepareChunk (const float* left, const float* right, int numSamples) noexcept;
+    // The combs and then the all-passes of the first numSides sides over a prepared chunk, into wet.
+    void runSides (int numSides, int length) noexcept;
     // Whether the wet and dry levels hold still over a chunk; while they ramp they go sample by
     // sample (a mono stall, as juce::Reverb's, never steps the second wet level).
     bool levelsAreSteady (bool stereo) const noexcept;

@@ -88,6 +88,16 @@ HWY_INLINE VF drawUniform (VU& state)
     return hn::Sub (hn::Mul (hn::ConvertTo (d, x), hn::Set (d, 4.656612873077392578125e-10f)), hn::Set (d, 1.0f));
 }
 
+// 1 / x from the processor's estimate and one Newton step, a unit or two in the last place from the
+// quotient at a fraction of a division's cost; for what only colours the sound. x must be finite and
+// not zero.
+HWY_INLINE VF reciprocal (VF x)
+{
+    const DF d;
+    const VF guess = hn::ApproximateReciprocal (x);
+    return hn::Mul (guess, hn::NegMulAdd (x, guess, hn::Set (d, 2.0f)));
+}
+
 HWY_INLINE VF tangent (VF x)
 {
     const DF d;
@@ -123,14 +133,14 @@ HWY_INLINE void tuneResonator (const MF tick, const MF afresh, VF frequency, VF 
         const VF step2 = hn::Mul (step, step);
         const VF tanStep = hn::Mul (step, hn::MulAdd (step2, hn::MulAdd (step2, hn::Set (d, 2.0f / 15.0f), hn::Set (d, 1.0f / 3.0f)), one));
         const VF last = load (tangentOf, base);
-        g = hn::Div (hn::Add (last, tanStep), hn::NegMulAdd (last, tanStep, one));
+        g = hn::Mul (hn::Add (last, tanStep), reciprocal (hn::NegMulAdd (last, tanStep, one)));
     }
     else
     {
         g = tangent (argument);
     }
 
-    const VF newA1 = hn::Div (one, hn::Add (one, hn::Mul (g, hn::Add (g, k))));
+    const VF newA1 = reciprocal (hn::MulAdd (g, hn::Add (g, k), one));
     const VF newA2 = hn::Mul (g, newA1);
     storeWhere (moved, newA1, a1, base);
     storeWhere (moved, newA2, a2, base);
@@ -179,16 +189,6 @@ HWY_INLINE VF gateTargetOf (VF nextBreath, VF phraseTime, MF releasing)
     const MF gated = hn::AndNot (releasing, hn::And (hn::Gt (nextBreath, hn::Zero (d)),
                                                       hn::Gt (phraseTime, hn::Mul (hn::Set (d, 0.82f), nextBreath))));
     return hn::IfThenZeroElse (gated, hn::Set (d, 1.0f));
-}
-
-// 1 / x from the processor's estimate and one Newton step, a unit or two in the last place from the
-// quotient at a fraction of a division's cost; for what only colours the sound. x must be finite and
-// not zero.
-HWY_INLINE VF reciprocal (VF x)
-{
-    const DF d;
-    const VF guess = hn::ApproximateReciprocal (x);
-    return hn::Mul (guess, hn::NegMulAdd (x, guess, hn::Set (d, 2.0f)));
 }
 
 // tanh x as 1 - 2 / (e^2|x| + 1), the sign put back: cheaper than Highway's Tanh, and near zero, where

@@ -18,134 +18,169 @@ namespace HWY_NAMESPACE
 {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Eight combs at once, one per lane, one sample at a time; for what is left over after the blocks.
+constexpr int32_t numCombs = 8;
+
+// One comb line's next n samples as a row, wrapping round the end of the line where it must.
 template <class D>
-HWY_INLINE void combsSampleBySample (D d, float* memory, const int32_t* start, const int32_t* size, int32_t* index,
-                                     float* last, const float* input, const float* damp, const float* feedback,
-                                     float* out, int32_t numSamples)
+HWY_INLINE hn::Vec<D> loadRow (D d, const RoomCombs& side, int32_t comb)
+{
+    const int32_t n = static_cast<int32_t> (hn::Lanes (d));
+    const float* line = side.memory + side.start[comb];
+    const int32_t at = side.index[comb];
+    if (at + n <= side.size[comb])
+        return hn::LoadU (d, line + at);
+    alignas (64) float wrapped[numCombs];
+    for (int32_t i = 0; i < n; ++i)
+        wrapped[i] = line[(at + i) % side.size[comb]];
+    return hn::Load (d, wrapped);
+}
+
+// The row written back where loadRow read it, and the comb moved on by n samples.
+template <class D>
+HWY_INLINE void storeRow (D d, hn::Vec<D> row, const RoomCombs& side, int32_t comb)
+{
+    const int32_t n = static_cast<int32_t> (hn::Lanes (d));
+    float* line = side.memory + side.start[comb];
+    const int32_t at = side.index[comb];
+    if (at + n <= side.size[comb])
+    {
+        hn::StoreU (row, d, line + at);
+    }
+    else
+    {
+        alignas (64) float wrapped[numCombs];
+        hn::Store (row, d, wrapped);
+        for (int32_t i = 0; i < n; ++i)
+            line[(at + i) % side.size[comb]] = wrapped[i];
+    }
+    int32_t next = at + n;
+    while (next >= side.size[comb])
+        next -= side.size[comb];
+    side.index[comb] = next;
+}
+
+// One sample of a comb's damping loop, in the lanes of n combs: reads output, returns what the line
+// takes in.
+template <class D>
+HWY_INLINE hn::Vec<D> dampedComb (D d, hn::Vec<D> output, hn::Vec<D>& memoryOfComb, float damp, float input, float feedback)
+{
+    const auto guard = hn::Set (d, 0.1f);
+    const auto dampK = hn::Set (d, damp);
+    memoryOfComb = hn::Add (hn::Mul (output, hn::Sub (hn::Set (d, 1.0f), dampK)), hn::Mul (memoryOfComb, dampK));
+    memoryOfComb = hn::Sub (hn::Add (memoryOfComb, guard), guard);
+    const auto written = hn::Add (hn::Set (d, input), hn::Mul (memoryOfComb, hn::Set (d, feedback)));
+    return hn::Sub (hn::Add (written, guard), guard);
+}
+
+// Every comb of every side in lanes, one sample at a time; for what is left over after the blocks.
+template <class D>
+HWY_INLINE void combsSampleBySample (D d, const RoomCombs* sides, int32_t numSides, int32_t from, const float* input,
+                                     const float* damp, const float* feedback, int32_t numSamples)
 {
     const hn::RebindToSigned<D> di;
     const int32_t n = static_cast<int32_t> (hn::Lanes (d));
-    const auto one = hn::Set (d, 1.0f);
-    const auto guard = hn::Set (d, 0.1f);
 
-    for (int32_t group = 0; group < 8; group += n)
+    for (int32_t s = 0; s < numSides; ++s)
     {
-        const auto begin = hn::LoadU (di, start + group);
-        const auto length = hn::LoadU (di, size + group);
-        auto at = hn::LoadU (di, index + group);
-        auto memoryOfComb = hn::LoadU (d, last + group);
-
-        for (int32_t k = 0; k < numSamples; ++k)
+        const RoomCombs& side = sides[s];
+        for (int32_t group = 0; group < numCombs; group += n)
         {
-            const auto where = hn::Add (begin, at);
-            const auto output = hn::GatherIndex (d, memory, where);
-            const auto dampK = hn::Set (d, damp[k]);
-            memoryOfComb = hn::Add (hn::Mul (output, hn::Sub (one, dampK)), hn::Mul (memoryOfComb, dampK));
-            memoryOfComb = hn::Sub (hn::Add (memoryOfComb, guard), guard);
-            auto written = hn::Add (hn::Set (d, input[k]), hn::Mul (memoryOfComb, hn::Set (d, feedback[k])));
-            written = hn::Sub (hn::Add (written, guard), guard);
-            hn::ScatterIndex (written, d, memory, where);
+            const auto begin = hn::LoadU (di, side.start + group);
+            const auto length = hn::LoadU (di, side.size + group);
+            auto at = hn::LoadU (di, side.index + group);
+            auto memoryOfComb = hn::LoadU (d, side.last + group);
 
-            at = hn::Add (at, hn::Set (di, 1));
-            at = hn::IfThenZeroElse (hn::Eq (at, length), at);
-            out[k] += hn::GetLane (hn::SumOfLanes (d, output));
+            for (int32_t k = from; k < numSamples; ++k)
+            {
+                const auto where = hn::Add (begin, at);
+                const auto output = hn::GatherIndex (d, side.memory, where);
+                hn::ScatterIndex (dampedComb (d, output, memoryOfComb, damp[k], input[k], feedback[k]), d, side.memory, where);
+
+                at = hn::Add (at, hn::Set (di, 1));
+                at = hn::IfThenZeroElse (hn::Eq (at, length), at);
+                side.out[k] += hn::GetLane (hn::SumOfLanes (d, output));
+            }
+
+            hn::StoreU (at, di, side.index + group);
+            hn::StoreU (memoryOfComb, d, side.last + group);
         }
-
-        hn::StoreU (at, di, index + group);
-        hn::StoreU (memoryOfComb, d, last + group);
     }
 }
 
-
-void RunRoomCombs (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* last,
-                   const float* input, const float* damp, const float* feedback, float* out, int32_t numSamples)
+#if HWY_TARGET != HWY_SCALAR
+// Blocks of n samples for n combs: each comb's next samples lie side by side in its line, so they are
+// loaded as rows and turned into columns, one sample of all the combs, for the damping loop. A chain is
+// one side's group of n combs; all chains go through each sample together, so their loops overlap.
+template <int32_t chains, class D>
+HWY_INLINE void combsInBlocks (D d, const RoomCombs* sides, const float* input, const float* damp,
+                               const float* feedback, int32_t numSamples)
 {
-    constexpr int32_t numCombs = 8;
-    const hn::CappedTag<float, numCombs> d;
     const int32_t n = static_cast<int32_t> (hn::Lanes (d));
-    (void) n;
+    const int32_t groups = numCombs / n;
+    hn::Vec<D> memoryOfComb[chains];
+    for (int32_t c = 0; c < chains; ++c)
+        memoryOfComb[c] = hn::LoadU (d, sides[c / groups].last + (c % groups) * n);
 
-    for (int32_t k = 0; k < numSamples; ++k)
-        out[k] = 0.0f;
+    for (int32_t k = 0; k < numSamples; k += n)
+    {
+        hn::Vec<D> rows[chains][numCombs];
+        for (int32_t c = 0; c < chains; ++c)
+        {
+            const RoomCombs& side = sides[c / groups];
+            const int32_t group = (c % groups) * n;
+            for (int32_t r = 0; r < n; ++r)
+                rows[c][r] = loadRow (d, side, group + r);
 
-    // Blocks of n samples for n combs: each comb's next samples lie side by side in its line, so they
-    // are loaded as rows and turned into columns, one sample of all the combs, for the damping loop.
+            // In order of the combs, as the reverb sums them.
+            auto sum = rows[c][0];
+            for (int32_t r = 1; r < n; ++r)
+                sum = hn::Add (sum, rows[c][r]);
+            hn::StoreU (group == 0 ? sum : hn::Add (hn::LoadU (d, side.out + k), sum), d, side.out + k);
+            transposeSquare (d, rows[c]);
+        }
+
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t c = 0; c < chains; ++c)
+                rows[c][i] = dampedComb (d, rows[c][i], memoryOfComb[c], damp[k + i], input[k + i], feedback[k + i]);
+
+        for (int32_t c = 0; c < chains; ++c)
+        {
+            transposeSquare (d, rows[c]);
+            for (int32_t r = 0; r < n; ++r)
+                storeRow (d, rows[c][r], sides[c / groups], (c % groups) * n + r);
+        }
+    }
+
+    for (int32_t c = 0; c < chains; ++c)
+        hn::StoreU (memoryOfComb[c], d, sides[c / groups].last + (c % groups) * n);
+}
+#endif
+
+void RunRoomCombs (const RoomCombs* sides, int32_t numSides, const float* input, const float* damp, const float* feedback,
+                   int32_t numSamples)
+{
+    const hn::CappedTag<float, numCombs> d;
     int32_t blocked = 0;
 #if HWY_TARGET != HWY_SCALAR
+    const int32_t n = static_cast<int32_t> (hn::Lanes (d));
     blocked = numSamples - numSamples % n;
     if (blocked > 0)
     {
-        const auto one = hn::Set (d, 1.0f);
-        const auto guard = hn::Set (d, 0.1f);
-        for (int32_t group = 0; group < numCombs; group += n)
-        {
-            auto memoryOfComb = hn::LoadU (d, last + group);
-            for (int32_t k = 0; k < blocked; k += n)
-            {
-                hn::Vec<decltype (d)> rows[8];
-                alignas (64) float wrapped[8];
-                for (int32_t c = 0; c < n; ++c)
-                {
-                    const int32_t comb = group + c;
-                    const float* line = memory + start[comb];
-                    if (index[comb] + n <= size[comb])
-                    {
-                        rows[c] = hn::LoadU (d, line + index[comb]);
-                    }
-                    else
-                    {
-                        for (int32_t i = 0; i < n; ++i)
-                            wrapped[i] = line[(index[comb] + i) % size[comb]];
-                        rows[c] = hn::Load (d, wrapped);
-                    }
-                }
-
-                // In order of the combs, as the reverb sums them.
-                auto sum = rows[0];
-                for (int32_t c = 1; c < n; ++c)
-                    sum = hn::Add (sum, rows[c]);
-                hn::StoreU (hn::Add (hn::LoadU (d, out + k), sum), d, out + k);
-
-                transposeSquare (d, rows);
-                for (int32_t i = 0; i < n; ++i)
-                {
-                    const auto dampK = hn::Set (d, damp[k + i]);
-                    memoryOfComb = hn::Add (hn::Mul (rows[i], hn::Sub (one, dampK)), hn::Mul (memoryOfComb, dampK));
-                    memoryOfComb = hn::Sub (hn::Add (memoryOfComb, guard), guard);
-                    auto written = hn::Add (hn::Set (d, input[k + i]), hn::Mul (memoryOfComb, hn::Set (d, feedback[k + i])));
-                    rows[i] = hn::Sub (hn::Add (written, guard), guard);
-                }
-                transposeSquare (d, rows);
-
-                for (int32_t c = 0; c < n; ++c)
-                {
-                    const int32_t comb = group + c;
-                    float* line = memory + start[comb];
-                    if (index[comb] + n <= size[comb])
-                    {
-                        hn::StoreU (rows[c], d, line + index[comb]);
-                        index[comb] += n;
-                        if (index[comb] == size[comb])
-                            index[comb] = 0;
-                    }
-                    else
-                    {
-                        hn::Store (rows[c], d, wrapped);
-                        for (int32_t i = 0; i < n; ++i)
-                            line[(index[comb] + i) % size[comb]] = wrapped[i];
-                        index[comb] = (index[comb] + n) % size[comb];
-                    }
-                }
-            }
-            hn::StoreU (memoryOfComb, d, last + group);
-        }
+        const int32_t chains = numSides * (numCombs / n);
+        if (chains == 1)
+            combsInBlocks<1> (d, sides, input, damp, feedback, blocked);
+        else if (chains == 2)
+            combsInBlocks<2> (d, sides, input, damp, feedback, blocked);
+        else
+            combsInBlocks<4> (d, sides, input, damp, feedback, blocked);
     }
 #endif
+    for (int32_t s = 0; s < numSides; ++s)
+        for (int32_t k = blocked; k < numSamples; ++k)
+            sides[s].out[k] = 0.0f;
 
     // What is left after the blocks goes one sample at a time.
-    combsSampleBySample (d, memory, start, size, index, last, input + blocked, damp + blocked, feedback + blocked,
-                         out + blocked, numSamples - blocked);
+    combsSampleBySample (d, sides, numSides, blocked, input, damp, feedback, numSamples);
 }
 
 void RunRoomAllPasses (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* block,
@@ -201,10 +236,10 @@ namespace pig
 HWY_EXPORT (RunRoomCombs);
 HWY_EXPORT (RunRoomAllPasses);
 
-void runRoomCombs (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* last,
-                   const float* input, const float* damp, const float* feedback, float* out, int32_t numSamples) noexcept
+void runRoomCombs (const RoomCombs* sides, int32_t numSides, const float* input, const float* damp,
+                   const float* feedback, int32_t numSamples) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (RunRoomCombs) (memory, start, size, index, last, input, damp, feedback, out, numSamples);
+    HWY_DYNAMIC_DISPATCH (RunRoomCombs) (sides, numSides, input, damp, feedback, numSamples);
 }
 
 void runRoomAllPasses (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* block,

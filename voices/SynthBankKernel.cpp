@@ -139,8 +139,8 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
     const VF f1 = hn::Add (PIG_BY_CALL (callType, f1), hn::Mul (PIG_BY_CALL (callType, f1Vowel), x));
     const VF f2 = hn::Add (PIG_BY_CALL (callType, f2), hn::Mul (PIG_BY_CALL (callType, f2Vowel), x));
     const VF f3 = hn::Add (PIG_BY_CALL (callType, f3), hn::Mul (PIG_BY_CALL (callType, f3Vowel), x));
-    const VF k1 = hn::Div (one, PIG_BY_CALL (callType, q1));
-    const VF k23 = hn::Div (one, PIG_BY_CALL (callType, q23));
+    const VF k1 = byCall (callType, 1.0f / callTraits[0].q1, 1.0f / callTraits[1].q1, 1.0f / callTraits[2].q1);
+    const VF k23 = byCall (callType, 1.0f / callTraits[0].q23, 1.0f / callTraits[1].q23, 1.0f / callTraits[2].q23);
 
     const VF frequency[6] = {
         hn::Max (f0, hn::Mul (f1, throat)),
