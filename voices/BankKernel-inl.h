@@ -133,14 +133,16 @@ HWY_INLINE void tuneResonator (const MF tick, const MF afresh, VF frequency, VF 
         const VF step2 = hn::Mul (step, step);
         const VF tanStep = hn::Mul (step, hn::MulAdd (step2, hn::MulAdd (step2, hn::Set (d, 2.0f / 15.0f), hn::Set (d, 1.0f / 3.0f)), one));
         const VF last = load (tangentOf, base);
-        g = hn::Mul (hn::Add (last, tanStep), reciprocal (hn::NegMulAdd (last, tanStep, one)));
+        g = hn::Div (hn::Add (last, tanStep), hn::NegMulAdd (last, tanStep, one));
     }
     else
     {
         g = tangent (argument);
     }
 
-    const VF newA1 = reciprocal (hn::MulAdd (g, hn::Add (g, k), one));
+    // True quotients here, not reciprocals: the resonators are sharp enough that their coefficients'
+    // last places show in the sound.
+    const VF newA1 = hn::Div (one, hn::Add (one, hn::Mul (g, hn::Add (g, k))));
     const VF newA2 = hn::Mul (g, newA1);
     storeWhere (moved, newA1, a1, base);
     storeWhere (moved, newA2, a2, base);

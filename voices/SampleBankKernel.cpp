@@ -415,35 +415,45 @@ struct SampleKernel
             ringing[k] = lp;
         }
 
+        // Five sine partials of the note's sawtooth, by the Chebyshev recurrence from its sine and
+        // cosine; partials at or above 0.45 of the rate are left out. The step holds still over the
+        // stretch, and so does which partials sound.
+        VF partialWeight[5];
+        for (int n = 1; n <= 5; ++n)
+        {
+            const MF audible = hn::Lt (hn::Mul (hn::Set (d, static_cast<float> (n)), subStep), hn::Set (d, 0.45f));
+            partialWeight[n - 1] = hn::IfThenElseZero (audible, hn::Set (d, 1.0f / static_cast<float> (n)));
+        }
+
+        // The mix of the recording, the comb and the sawtooth only sounds: its factors are taken
+        // together once per stretch and its sums fused.
+        const VF dryShare = hn::Sub (one, t);
+        const VF combShare = hn::Mul (hn::Mul (hn::Set (d, 4.0f), hn::Sub (one, feedback)), t);
+        const VF sawShare = hn::Mul (hn::Mul (t, hn::Set (d, 1.6f)), subLevel);
+
         for (int32_t k = 0; k < length; ++k)
         {
             const VF s = recording[k];
-            const VF lp = ringing[k];
             const VF level = hn::Abs (s);
-            follower = hn::Add (follower, hn::Mul (hn::Sub (level, follower),
-                                                   hn::IfThenElse (hn::Gt (level, follower), followerAttack, followerRelease)));
+            follower = hn::MulAdd (hn::Sub (level, follower), hn::IfThenElse (hn::Gt (level, follower), followerAttack, followerRelease),
+                                   follower);
 
-            // Five sine partials of the note's sawtooth, by the Chebyshev recurrence from its sine and
-            // cosine; partials at or above 0.45 of the rate are left out.
             subPhase = hn::Add (subPhase, subStep);
             subPhase = hn::IfThenElse (hn::Ge (subPhase, one), hn::Sub (subPhase, one), subPhase);
             turn (subCosine, subSine, subTurnCosine, subTurnSine);
-            const VF twoCos = hn::Mul (hn::Set (d, 2.0f), subCosine);
+            const VF twoCos = hn::Add (subCosine, subCosine);
             VF previous = hn::Zero (d);
             VF current = subSine;
-            VF saw = hn::Zero (d);
-            for (int n = 1; n <= 5; ++n)
+            VF saw = hn::Mul (current, partialWeight[0]);
+            for (int n = 2; n <= 5; ++n)
             {
-                const MF audible = hn::Lt (hn::Mul (hn::Set (d, static_cast<float> (n)), subStep), hn::Set (d, 0.45f));
-                saw = hn::Add (saw, hn::IfThenElseZero (audible, hn::Mul (current, hn::Set (d, 1.0f / static_cast<float> (n)))));
-                const VF nextPartial = hn::Sub (hn::Mul (twoCos, current), previous);
+                const VF nextPartial = hn::MulSub (twoCos, current, previous);
                 previous = current;
                 current = nextPartial;
+                saw = hn::MulAdd (current, partialWeight[n - 1], saw);
             }
 
-            const VF m = hn::Add (hn::Add (hn::Mul (s, hn::Sub (one, t)), hn::Mul (hn::Mul (hn::Mul (hn::Set (d, 4.0f), hn::Sub (one, feedback)), lp), t)),
-                                  hn::Mul (hn::Mul (hn::Mul (hn::Mul (t, follower), saw), hn::Set (d, 1.6f)), subLevel));
-            out[k] = m;
+            out[k] = hn::MulAdd (hn::Mul (follower, saw), sawShare, hn::MulAdd (ringing[k], combShare, hn::Mul (s, dryShare)));
         }
 
         for (int32_t k = 0; k < length; ++k)
