@@ -193,17 +193,23 @@ HWY_INLINE VF gateTargetOf (VF nextBreath, VF phraseTime, MF releasing)
     return hn::IfThenZeroElse (gated, hn::Set (d, 1.0f));
 }
 
-// tanh x as 1 - 2 / (e^2|x| + 1), the sign put back: cheaper than Highway's Tanh, and near zero, where
-// it is least exact, its error is far below a millionth of full scale. Past |x| = 10 tanh is 1 in
-// single precision, and the exponential stays finite.
+// tanh x as x P(x^2) / Q(x^2), a rational fit of degrees 10 and 6 in x (within 1e-7 of tanh, relative,
+// before rounding; a few units in the last place after it), clamped where tanh is 1 in single
+// precision. Its dependency chain is half as long as that of an exponential and a division after it.
 HWY_INLINE VF saturated (VF x)
 {
     const DF d;
-    const VF sign = hn::And (hn::SignBit (d), x);
-    const VF magnitude = hn::Min (hn::Xor (x, sign), hn::Set (d, 10.0f));
-    const VF e = hn::Exp (d, hn::Add (magnitude, magnitude));
-    const VF one = hn::Set (d, 1.0f);
-    return hn::Xor (hn::NegMulAdd (hn::Set (d, 2.0f), reciprocal (hn::Add (e, one)), one), sign);
+    const VF limit = hn::Set (d, 9.0f);
+    x = hn::Min (hn::Max (x, hn::Neg (limit)), limit);
+    const VF y = hn::Mul (x, x);
+    const VF y2 = hn::Mul (y, y);
+    const VF y4 = hn::Mul (y2, y2);
+    const VF p = hn::MulAdd (y4, hn::MulAdd (hn::Set (d, 1.8253900110751983e-11f), y, hn::Set (d, -1.2780017021510157e-8f)),
+                             hn::MulAdd (y2, hn::MulAdd (hn::Set (d, 9.2673209214679216e-6f), y, hn::Set (d, 0.002920755303184054f)),
+                                         hn::MulAdd (hn::Set (d, 0.12919224792785978f), y, hn::Set (d, 0.99999994200434883f))));
+    const VF q = hn::MulAdd (y2, hn::MulAdd (hn::Set (d, 0.00022809900636791538f), y, hn::Set (d, 0.023763148585872884f)),
+                             hn::MulAdd (hn::Set (d, 0.46252508980804696f), y, hn::Set (d, 1.0f)));
+    return hn::Div (hn::Mul (x, p), q);
 }
 
 // The part of every generator after its tone: loudness, saturation, envelope, gate, velocity and
