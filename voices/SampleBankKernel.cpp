@@ -18,6 +18,7 @@
 #include "voices/Random.h"
 #include "voices/RecordingShape.h"
 #include "voices/SampleVoice.h"
+#include "voices/Transpose-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace pig
@@ -303,6 +304,86 @@ struct SampleKernel
         finish.storeState (L.meanSquare, L.envelope, L.gate, L.dcX1, L.dcY1, base);
     }
 
+    // Over most stretches each lane's comb reads, and then writes, a run of neighbouring samples that
+    // the stretch's writes do not reach: then they go as a few loads and stores per lane, turned
+    // between lanes and samples, instead of a gather and a scatter per sample. Whether the stretch is
+    // one of them: whole blocks of lanes' width, taps one after the other, and in every sounding lane
+    // neither run wrapping round the line nor the two overlapping.
+    HWY_INLINE bool combRunsApart (MF alive, int32_t length, const VI* taps) const
+    {
+        const DF d;
+        const DI di;
+        const int32_t n = static_cast<int32_t> (hn::Lanes (d));
+        if (length % n != 0)
+            return false;
+        const VI first = taps[0];
+        MI apart = hn::Lt (hn::Add (first, hn::Set (di, length)), hn::Set (di, SampleVoice::delayLineSize));
+        apart = hn::And (apart, hn::Lt (hn::Add (writeIndex, hn::Set (di, length)), hn::Set (di, SampleVoice::delayLineSize + 1)));
+        apart = hn::And (apart, hn::Or (hn::Lt (hn::Add (first, hn::Set (di, length)), writeIndex),
+                                        hn::Gt (first, hn::Sub (hn::Add (writeIndex, hn::Set (di, length)), hn::Set (di, 1)))));
+        for (int32_t k = 1; k < length; ++k)
+            apart = hn::And (apart, hn::Eq (taps[k], hn::Add (first, hn::Set (di, k))));
+        return hn::AllFalse (d, hn::AndNot (hn::RebindMask (d, apart), alive));
+    }
+
+    // Where the comb's runs lie apart, each sounding lane's run of first taps and of second taps, as
+    // one vector of lanes per sample; false, and nothing read, where they do not.
+    HWY_INLINE bool readCombWindows (const BankFrame& F, MF alive, int32_t length, const VI* taps, VF* first, VF* second) const
+    {
+        if constexpr (hn::MaxLanes (DF()) > 8)
+            return false;
+        if (! combRunsApart (alive, length, taps))
+            return false;
+        const DF d;
+        const int32_t n = static_cast<int32_t> (hn::Lanes (d));
+        alignas (64) int32_t line[hn::MaxLanes (DF())], from[hn::MaxLanes (DF())];
+        hn::Store (combBase, DI(), line);
+        hn::Store (taps[0], DI(), from);
+        const uint32_t sounding = laneBits (alive, 0);
+        for (int32_t block = 0; block < length; block += n)
+        {
+            VF rowsFirst[8], rowsSecond[8];
+            for (int32_t lane = 0; lane < n; ++lane)
+            {
+                const bool reads = (sounding >> lane) & 1;
+                const float* run = F.comb + line[lane] + from[lane] + block;
+                rowsFirst[lane] = reads ? hn::LoadU (d, run) : hn::Zero (d);
+                rowsSecond[lane] = reads ? hn::LoadU (d, run + 1) : hn::Zero (d);
+            }
+            transposeSquare (d, rowsFirst);
+            transposeSquare (d, rowsSecond);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                first[block + i] = rowsFirst[i];
+                second[block + i] = rowsSecond[i];
+            }
+        }
+        return true;
+    }
+
+    // What readCombWindows's stretch writes, written[k] for sample k, as a run per sounding lane.
+    HWY_INLINE void writeCombWindows (const BankFrame& F, MF alive, int32_t length, const VF* written) const
+    {
+        if constexpr (hn::MaxLanes (DF()) > 8)
+            return;
+        const DF d;
+        const int32_t n = static_cast<int32_t> (hn::Lanes (d));
+        alignas (64) int32_t line[hn::MaxLanes (DF())], to[hn::MaxLanes (DF())];
+        hn::Store (combBase, DI(), line);
+        hn::Store (writeIndex, DI(), to);
+        const uint32_t sounding = laneBits (alive, 0);
+        for (int32_t block = 0; block < length; block += n)
+        {
+            VF rows[8];
+            for (int32_t i = 0; i < n; ++i)
+                rows[i] = written[block + i];
+            transposeSquare (d, rows);
+            for (int32_t lane = 0; lane < n; ++lane)
+                if ((sounding >> lane) & 1)
+                    hn::StoreU (rows[lane], d, F.comb + line[lane] + to[lane] + block);
+        }
+    }
+
     // pig::SampleVoice::nextSample for length samples without a control update, in two stages: the
     // recording with its comb and sawtooth, then the nasal resonance and everything after it.
     HWY_INLINE void render (const BankFrame& F, MF releasing, int32_t length, VF* out, MF& alive, MF& ended)
@@ -380,40 +461,62 @@ struct SampleKernel
             recording[k] = s;
         }
 
+        // The comb: its delay glides on by itself, so every sample's taps come first.
+        const VI mask = hn::Set (di, SampleVoice::delayLineSize - 1);
+        VI taps[longestSegment];
+        VF fractions[longestSegment];
         for (int32_t k = 0; k < length; ++k)
         {
-            const VF s = recording[k];
-
-            // Comb read with linear interpolation, then its one-zero low-pass.
             delay = hn::Add (delay, hn::Mul (hn::Sub (delayTarget, delay), hn::Set (d, 0.05f)));
-            const VF r = hn::Add (hn::Sub (hn::ConvertTo (d, writeIndex), delay), hn::Set (d, static_cast<float> (SampleVoice::delayLineSize)));
+            const VI at = hn::And (hn::Add (writeIndex, hn::Set (di, k)), mask);
+            const VF r = hn::Add (hn::Sub (hn::ConvertTo (d, at), delay), hn::Set (d, static_cast<float> (SampleVoice::delayLineSize)));
             const VI j = hn::ConvertTo (di, r);
-            const VF f = hn::Sub (r, hn::ConvertTo (d, j));
-            const VI mask = hn::Set (di, SampleVoice::delayLineSize - 1);
-            // The two taps are neighbours except where the line wraps, once in 16384 samples.
-            const VI tap = hn::And (j, mask);
-            VF c0, c1;
-            if (hn::AllFalse (di, hn::Eq (tap, mask)))
-            {
-                loadNeighbours (F.comb, hn::Add (combBase, tap), c0, c1);
-            }
-            else
-            {
-                c0 = hn::GatherIndex (d, F.comb, hn::Add (combBase, tap));
-                c1 = hn::GatherIndex (d, F.comb, hn::Add (combBase, hn::And (hn::Add (j, hn::Set (di, 1)), mask)));
-            }
+            fractions[k] = hn::Sub (r, hn::ConvertTo (d, j));
+            taps[k] = hn::And (j, mask);
+        }
+
+        // Comb read with linear interpolation, then its one-zero low-pass; returns what the line takes in.
+        const auto ring = [&] (int32_t k, VF c0, VF c1) {
+            const VF f = fractions[k];
             const VF c = hn::Add (hn::Mul (hn::Sub (one, f), c0), hn::Mul (f, c1));
             const VF lp = hn::Add (hn::Mul (hn::Set (d, 0.75f), c), hn::Mul (hn::Set (d, 0.25f), combPrev));
             combPrev = c;
 
+            const VF s = recording[k];
             inY1 = hn::MulAdd (hn::Set (d, 0.995f), inY1, hn::Sub (s, inX1));
             inX1 = s;
-
-            const VF written = hn::Add (hn::Mul (lp, feedback), inY1);
-            hn::ScatterIndex (written, d, F.comb, hn::Add (combBase, writeIndex));
-            writeIndex = hn::And (hn::Add (writeIndex, hn::Set (di, 1)), mask);
             ringing[k] = lp;
+            return hn::Add (hn::Mul (lp, feedback), inY1);
+        };
+
+        VF firstTaps[longestSegment], secondTaps[longestSegment];
+        if (readCombWindows (F, alive, length, taps, firstTaps, secondTaps))
+        {
+            VF written[longestSegment];
+            for (int32_t k = 0; k < length; ++k)
+                written[k] = ring (k, firstTaps[k], secondTaps[k]);
+            writeCombWindows (F, alive, length, written);
         }
+        else
+        {
+            for (int32_t k = 0; k < length; ++k)
+            {
+                // The two taps are neighbours except where the line wraps, once in 16384 samples.
+                const VI tap = taps[k];
+                VF c0, c1;
+                if (hn::AllFalse (di, hn::Eq (tap, mask)))
+                {
+                    loadNeighbours (F.comb, hn::Add (combBase, tap), c0, c1);
+                }
+                else
+                {
+                    c0 = hn::GatherIndex (d, F.comb, hn::Add (combBase, tap));
+                    c1 = hn::GatherIndex (d, F.comb, hn::Add (combBase, hn::And (hn::Add (tap, hn::Set (di, 1)), mask)));
+                }
+                hn::ScatterIndex (ring (k, c0, c1), d, F.comb, hn::Add (combBase, hn::And (hn::Add (writeIndex, hn::Set (di, k)), mask)));
+            }
+        }
+        writeIndex = hn::And (hn::Add (writeIndex, hn::Set (di, length)), mask);
 
         // Five sine partials of the note's sawtooth, by the Chebyshev recurrence from its sine and
         // cosine; partials at or above 0.45 of the rate are left out. The step holds still over the
