@@ -85,7 +85,8 @@ HWY_INLINE VF drawUniform (VU& state)
     x = hn::Xor (x, hn::ShiftRight<17> (x));
     x = hn::Xor (x, hn::ShiftLeft<5> (x));
     state = x;
-    return hn::Sub (hn::Mul (hn::ConvertTo (d, x), hn::Set (d, 4.656612873077392578125e-10f)), hn::Set (d, 1.0f));
+    // The scaling by 2^-31 is exact, so fusing it with the subtraction rounds just as pig::draw does.
+    return hn::MulSub (hn::ConvertTo (d, x), hn::Set (d, 4.656612873077392578125e-10f), hn::Set (d, 1.0f));
 }
 
 // 1 / x from the processor's estimate and one Newton step, a unit or two in the last place from the
