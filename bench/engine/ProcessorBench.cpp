@@ -27,11 +27,19 @@ struct Rig
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
-    void play (int firstNote, int notes)
+    // spacing: samples between one note-on and the next; 0 strikes them all at once.
+    void play (int firstNote, int notes, int spacing = 0)
     {
-        for (int i = 0; i < notes; ++i)
-            midi.addEvent (juce::MidiMessage::noteOn (1, firstNote + 2 * i, static_cast<juce::uint8> (100)), 0);
-        render (1);
+        const int lastBlock = (notes - 1) * spacing / blockSize;
+        for (int block = 0; block <= lastBlock; ++block)
+        {
+            for (int i = 0; i < notes; ++i)
+                if (i * spacing / blockSize == block)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, firstNote + 2 * i, static_cast<juce::uint8> (100)),
+                                   i * spacing % blockSize);
+            render (1);
+            midi.clear();
+        }
     }
 
     void render (int blocks)
@@ -69,10 +77,12 @@ void countBlocks (benchmark::State& state, int voices)
 }
 
 // One full processBlock with every voice sounding: MIDI, 32 voices, stall reverb and output stage.
-void processBlockWithAllVoices (benchmark::State& state, pig::VoiceEngine engine, float source)
+// Struck: all notes on the same sample; strummed: 37 samples apart, as a hand plays a chord, so that
+// the calls take their control updates on different samples.
+void processBlockWithAllVoices (benchmark::State& state, pig::VoiceEngine engine, float source, int spacing)
 {
     Rig rig (engine, source);
-    rig.play (30, numVoices);
+    rig.play (30, numVoices, spacing);
     rig.render (20); // past the attacks, so the figure is the steady cost of held notes
 
     if (rig.sounding (source > 0.5f) != numVoices)
@@ -116,9 +126,11 @@ void processSilentBlock (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (processBlockWithAllVoices, synthetic_exact, pig::VoiceEngine::exact, 0.0f)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processBlockWithAllVoices, synthetic_fast, pig::VoiceEngine::fast, 0.0f)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processBlockWithAllVoices, recorded_exact, pig::VoiceEngine::exact, 1.0f)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processBlockWithAllVoices, recorded_fast, pig::VoiceEngine::fast, 1.0f)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockWithAllVoices, synthetic_exact, pig::VoiceEngine::exact, 0.0f, 0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockWithAllVoices, synthetic_fast, pig::VoiceEngine::fast, 0.0f, 0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockWithAllVoices, synthetic_fast_strummed, pig::VoiceEngine::fast, 0.0f, 37)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockWithAllVoices, recorded_exact, pig::VoiceEngine::exact, 1.0f, 0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockWithAllVoices, recorded_fast, pig::VoiceEngine::fast, 1.0f, 0)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockWithAllVoices, recorded_fast_strummed, pig::VoiceEngine::fast, 1.0f, 37)->Unit (benchmark::kMicrosecond);
 BENCHMARK (processBlockWithOneVoice)->Unit (benchmark::kMicrosecond);
 BENCHMARK (processSilentBlock)->Unit (benchmark::kMicrosecond);
