@@ -23,14 +23,22 @@ PigSynthVoice::PigSynthVoice (const pig::SharedControls* sharedControls)
 {
 }
 
-void PigSynthVoice::joinBank (pig::VoiceBank* newBank, int newLane) noexcept
+void PigSynthVoice::joinBank (pig::VoiceBank* newBank) noexcept
 {
     bank = newBank;
-    lane = newLane;
+    lane = -1;
+}
+
+void PigSynthVoice::leaveLane() noexcept
+{
+    if (bank != nullptr && lane >= 0)
+        bank->silence (lane);
+    lane = -1;
 }
 
 void PigSynthVoice::laneEnded()
 {
+    lane = -1;
     synth.active = false;
     sampled.active = false;
     clearCurrentNote();
@@ -58,8 +66,7 @@ void PigSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthes
 
     synth.active = false;
     sampled.active = false;
-    if (bank != nullptr)
-        bank->silence (lane);
+    leaveLane();
     ++noteCounter;
 
     const uint32_t seed = seedFor (noteCounter, midiNoteNumber);
@@ -91,6 +98,14 @@ void PigSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthes
 
     if (bank != nullptr)
     {
+        // The voice's previous lane is silent by now; a bank has a lane for every voice.
+        lane = bank->pickLane();
+        jassert (lane >= 0);
+        if (lane < 0)
+        {
+            clearCurrentNote();
+            return;
+        }
         if (useSample)
             bank->startSample (lane, sampled, region, gainLeft, gainRight);
         else
@@ -104,15 +119,14 @@ void PigSynthVoice::stopNote (float, bool allowTailOff)
     {
         synth.releasing = true;
         sampled.releasing = true;
-        if (bank != nullptr)
+        if (bank != nullptr && lane >= 0)
             bank->release (lane);
         return;
     }
 
     synth.active = false;
     sampled.active = false;
-    if (bank != nullptr)
-        bank->silence (lane);
+    leaveLane();
     clearCurrentNote();
 }
 
@@ -121,7 +135,7 @@ void PigSynthVoice::pitchWheelMoved (int newPitchWheelValue)
     const float bend = pitchWheelToSemitones (newPitchWheelValue);
     synth.pitchBend = bend;
     sampled.pitchBend = bend;
-    if (bank != nullptr)
+    if (bank != nullptr && lane >= 0)
         bank->setPitchBend (lane, bend);
 }
 

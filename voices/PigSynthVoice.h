@@ -25,8 +25,11 @@ class PigSynthVoice : public juce::SynthesiserVoice
 public:
     explicit PigSynthVoice (const pig::SharedControls* sharedControls);
 
-    // A null bank: the voice renders its own generator, one sample at a time.
-    void joinBank (pig::VoiceBank* bank, int lane) noexcept;
+    // A null bank: the voice renders its own generator, one sample at a time. In a bank, each note
+    // takes the lane the bank picks for it.
+    void joinBank (pig::VoiceBank* bank) noexcept;
+    // The lane of the current note while the voice is in a bank; -1 when it holds none.
+    int getLane() const noexcept { return lane; }
     // Frees the voice once its lane's call has died away in the bank.
     void laneEnded();
 
@@ -50,12 +53,15 @@ public:
     static uint32_t seedFor (uint32_t noteCounter, int note) noexcept;
 
 private:
+    // Silences the lane of the current note, if the voice holds one, and lets it go.
+    void leaveLane() noexcept;
+
     template <typename Generator>
     void render (Generator& generator, juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples);
 
     const pig::SharedControls* shared;
     pig::VoiceBank* bank = nullptr;
-    int lane = 0;
+    int lane = -1;
     pig::Voice synth;
     pig::SampleVoice sampled;
     bool useSample = false;

@@ -30,7 +30,7 @@ void PigSynthesiser::joinVoices (bool join)
     inBank = join && getNumVoices() <= pig::VoiceBank::numLanes;
     for (int i = 0; i < getNumVoices(); ++i)
         if (auto* voice = dynamic_cast<PigSynthVoice*> (getVoice (i)))
-            voice->joinBank (inBank ? bank.get() : nullptr, i);
+            voice->joinBank (inBank ? bank.get() : nullptr);
 }
 
 void PigSynthesiser::setCurrentPlaybackSampleRate (double newRate)
@@ -65,7 +65,7 @@ void PigSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int st
     const uint32_t ended = bank->render (shared->controls, shared->modWheel, left, right, numSamples);
 
     for (int i = 0; ended != 0 && i < getNumVoices(); ++i)
-        if ((ended >> i) & 1u)
-            if (auto* voice = dynamic_cast<PigSynthVoice*> (getVoice (i)))
+        if (auto* voice = dynamic_cast<PigSynthVoice*> (getVoice (i)))
+            if (voice->getLane() >= 0 && ((ended >> voice->getLane()) & 1u) != 0)
                 voice->laneEnded();
 }

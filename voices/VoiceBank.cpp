@@ -272,6 +272,44 @@ bool VoiceBank::isSounding (int32_t lane) const noexcept
     return synth->active[lane] != 0 || sampled->active[lane] != 0;
 }
 
+// A call starting now takes its first control update on its first sample, as does a sounding lane
+// whose countdown has run down to 1.
+bool VoiceBank::updatesWithNewCall (int32_t lane) const noexcept
+{
+    return (synth->active[lane] != 0 ? synth->controlCountdown[lane] : sampled->controlCountdown[lane]) <= 1;
+}
+
+int32_t VoiceBank::pickLane() const noexcept
+{
+    const int32_t width = std::max (bank::vectorLanes(), 1);
+    int32_t best = -1, bestScore = 0;
+    for (int32_t first = 0; first < numLanes; first += width)
+    {
+        int32_t silent = -1, inStep = 0, outOfStep = 0;
+        for (int32_t lane = first; lane < std::min (first + width, numLanes); ++lane)
+        {
+            if (! isSounding (lane))
+                silent = silent < 0 ? lane : silent;
+            else if (updatesWithNewCall (lane))
+                ++inStep;
+            else
+                ++outOfStep;
+        }
+        if (silent < 0)
+            continue;
+
+        // In step only, then empty, then in step in part; fewer lanes out of step first.
+        const int32_t rank = outOfStep == 0 ? (inStep > 0 ? 3 : 2) : (inStep > 0 ? 1 : 0);
+        const int32_t score = rank * (numLanes + 1) + (numLanes - outOfStep) + 1;
+        if (score > bestScore)
+        {
+            best = silent;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 void VoiceBank::refreshFrame (const Controls& controls, float modWheel) noexcept
 {
     frame.modWheel = modWheel;

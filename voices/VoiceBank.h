@@ -48,6 +48,12 @@ public:
     void setRecordings (const SharedControls& shared);
     void setSampleRate (float rate) noexcept;
 
+    // The lane for a call starting now: a silent one, in a vector whose sounding lanes take their
+    // control updates on the same samples as the new call where there is one, else in an empty
+    // vector. A vector runs a control update whenever any of its lanes is due, so calls that keep in
+    // step share their updates. -1 only if every lane sounds.
+    int32_t pickLane() const noexcept;
+
     void startSynth (int32_t lane, const Voice& started, float gainLeft, float gainRight) noexcept;
     // region: 0 grunt, 1 oink, 2 squeal, as given to setRecordings.
     void startSample (int32_t lane, const SampleVoice& started, int32_t region, float gainLeft, float gainRight) noexcept;
@@ -66,6 +72,7 @@ public:
 
 private:
     void refreshFrame (const Controls& controls, float modWheel) noexcept;
+    bool updatesWithNewCall (int32_t lane) const noexcept;
     void refreshSynthLane (int32_t lane) noexcept;
     void refreshSampleLane (int32_t lane) noexcept;
 
