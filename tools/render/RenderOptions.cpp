@@ -100,7 +100,7 @@ CommandLine parseCommandLine (int argc, const char* const* argv)
     std::string formatText = "f32";
     app.add_option ("--format", formatText, "WAV sample format: f32, s24 or s16 (f32)")->type_name ("f32|s24|s16");
     std::string engineText = "fast";
-    app.add_option ("--engine", engineText, "how the pigs are computed: fast (all at once in SIMD lanes) or exact (fast)")
+    app.add_option ("--engine", engineText, "how the pigs are computed: fast (all together in SIMD lanes; the default) or exact (each by its exact voice)")
         ->type_name ("fast|exact");
     // Required for a render only, so it is checked after parsing.
     app.add_option ("OUT.wav", options.outputFile, "the WAV file to write (REQUIRED unless --list-presets)");
