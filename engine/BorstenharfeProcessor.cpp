@@ -100,13 +100,7 @@ void BorstenharfeProcessor::updateParameters()
     if (! nearlyEqual (lastStall, stall))
     {
         lastStall = stall;
-        juce::Reverb::Parameters room;
-        room.roomSize = 0.42f;
-        room.damping = 0.62f;
-        room.wetLevel = 0.7f * stall;
-        room.dryLevel = 1.0f - 0.35f * stall;
-        room.width = 0.85f;
-        room.freezeMode = 0.0f;
+        const auto room = StallReverb::roomFor (stall);
         reverb.setParameters (room);
         fastReverb.setParameters (room);
         stallSleep.retuned();

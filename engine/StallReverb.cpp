@@ -12,6 +12,18 @@ StallReverb::StallReverb()
     setSampleRate (44100.0);
 }
 
+juce::Reverb::Parameters StallReverb::roomFor (float stall) noexcept
+{
+    juce::Reverb::Parameters room;
+    room.roomSize = 0.42f;
+    room.damping = 0.62f;
+    room.wetLevel = 0.7f * stall;
+    room.dryLevel = 1.0f - 0.35f * stall;
+    room.width = 0.85f;
+    room.freezeMode = 0.0f;
+    return room;
+}
+
 void StallReverb::setParameters (const juce::Reverb::Parameters& newParameters)
 {
     const float wet = newParameters.wetLevel * 3.0f;

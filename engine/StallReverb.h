@@ -16,6 +16,9 @@ class StallReverb
 public:
     StallReverb();
 
+    // The stall's room at a "stall" setting of 0 to 1, for this reverb and for juce::Reverb alike.
+    static juce::Reverb::Parameters roomFor (float stall) noexcept;
+
     void setParameters (const juce::Reverb::Parameters& newParameters);
     // Allocates the delay lines for the rate; call outside the audio thread, as with juce::Reverb.
     void setSampleRate (double sampleRate);

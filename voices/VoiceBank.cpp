@@ -97,16 +97,54 @@ void VoiceBank::setSampleRate (float rate) noexcept
     }
 }
 
+namespace
+{
+// What both pigs' lanes take alike from a started voice. The voice was started with the knobs of
+// this block, so its drive is current.
+template <typename LanesType, typename VoiceType>
+void copyShared (LanesType& L, int32_t lane, const VoiceType& v, float gainLeft, float gainRight) noexcept
+{
+    L.active[lane] = v.active ? 1 : 0;
+    L.releasing[lane] = v.releasing ? 1 : 0;
+    L.controlCountdown[lane] = v.controlCountdown;
+    L.rng[lane] = v.rng;
+
+    L.meanSquare[lane] = v.meanSquare;
+    L.meanSquareCoef[lane] = v.meanSquareCoef;
+    L.envelope[lane] = v.envelope;
+    L.attackStep[lane] = v.attackStep;
+    L.releaseFactor[lane] = v.releaseFactor;
+    L.gate[lane] = v.gate;
+    L.gateTarget[lane] = v.gateTarget;
+    L.gateCoef[lane] = v.gateCoef;
+    L.dcX1[lane] = v.dcX1;
+    L.dcY1[lane] = v.dcY1;
+    L.drive[lane] = v.drive;
+    L.driveInverse[lane] = 1.0f / v.driveCeiling;
+    L.nextDrive[lane] = v.drive;
+    L.nextDriveInverse[lane] = 1.0f / v.driveCeiling;
+    L.outputGain[lane] = v.outputGain;
+
+    L.note[lane] = static_cast<float> (v.note);
+    L.velocity[lane] = v.velocity;
+    L.pitchBend[lane] = v.pitchBend;
+    L.phraseTime[lane] = v.phraseTime;
+    L.nextBreath[lane] = v.nextBreath;
+    L.vibratoPhase[lane] = v.vibratoPhase;
+    L.tangentsUntilAfresh[lane] = 0;
+
+    L.gainLeft[lane] = gainLeft;
+    L.gainRight[lane] = gainRight;
+}
+} // namespace
+
 void VoiceBank::startSynth (int32_t lane, const Voice& v, float gainLeft, float gainRight) noexcept
 {
     sampled->active[lane] = 0;
 
     auto& L = *synth;
-    L.active[lane] = v.active ? 1 : 0;
-    L.releasing[lane] = v.releasing ? 1 : 0;
+    copyShared (L, lane, v, gainLeft, gainRight);
     L.pulseToggle[lane] = v.pulseToggle ? 1 : 0;
-    L.controlCountdown[lane] = v.controlCountdown;
-    L.rng[lane] = v.rng;
     L.inc0[lane] = v.inc[0];
     L.inc1[lane] = v.inc[1];
     L.incTarget0[lane] = v.incTarget[0];
@@ -129,51 +167,26 @@ void VoiceBank::startSynth (int32_t lane, const Voice& v, float gainLeft, float 
         L.tangent[j][lane] = notYetTuned;
     }
 
-    L.meanSquare[lane] = v.meanSquare;
     L.tremoloPhase[lane] = v.tremoloPhase;
-    L.envelope[lane] = v.envelope;
     L.releaseProgress[lane] = v.releaseProgress;
-    L.gate[lane] = v.gate;
-    L.dcX1[lane] = v.dcX1;
-    L.dcY1[lane] = v.dcY1;
 
     L.noiseCoef[lane] = v.noiseCoef;
     L.noiseFm[lane] = v.noiseFm;
     L.shimmer[lane] = v.shimmer;
     L.aspiration[lane] = v.aspiration;
-    L.meanSquareCoef[lane] = v.meanSquareCoef;
     L.tremoloStep[lane] = v.tremoloStep;
     L.tremoloDepth[lane] = v.tremoloDepth;
-    L.drive[lane] = v.drive;
-    L.driveInverse[lane] = 1.0f / v.driveCeiling;
     L.tremoloTurnStep[lane] = notYetTuned;
-    L.attackStep[lane] = v.attackStep;
-    L.releaseFactor[lane] = v.releaseFactor;
-    L.gateTarget[lane] = v.gateTarget;
-    L.gateCoef[lane] = v.gateCoef;
 
     L.callType[lane] = v.callType;
-    L.note[lane] = static_cast<float> (v.note);
     L.jitterCountdown[lane] = v.jitterCountdown;
-    L.velocity[lane] = v.velocity;
-    L.pitchBend[lane] = v.pitchBend;
-    L.phraseTime[lane] = v.phraseTime;
     L.noteTime[lane] = v.noteTime;
-    L.nextBreath[lane] = v.nextBreath;
-    L.vibratoPhase[lane] = v.vibratoPhase;
     L.jitter[lane] = v.jitter;
     L.jitterTarget[lane] = v.jitterTarget;
     L.chest[lane] = chestShare (v.note);
-    L.tangentsUntilAfresh[lane] = 0;
     L.glideSettles[lane] = glideSettlesAfter (v.callType, v.note);
-    L.outputGain[lane] = v.outputGain;
-    L.gainLeft[lane] = gainLeft;
-    L.gainRight[lane] = gainRight;
 
-    // The voice was started with the knobs of this block, so its throat and drive are current.
     L.throat[lane] = throatScale (v.controls.age, v.note);
-    L.nextDrive[lane] = v.drive;
-    L.nextDriveInverse[lane] = 1.0f / v.driveCeiling;
 }
 
 void VoiceBank::startSample (int32_t lane, const SampleVoice& v, int32_t region, float gainLeft, float gainRight) noexcept
@@ -181,12 +194,10 @@ void VoiceBank::startSample (int32_t lane, const SampleVoice& v, int32_t region,
     synth->active[lane] = 0;
 
     auto& L = *sampled;
-    L.active[lane] = v.active ? 1 : 0;
+    copyShared (L, lane, v, gainLeft, gainRight);
     if (! v.active)
         return;
 
-    L.releasing[lane] = v.releasing ? 1 : 0;
-    L.controlCountdown[lane] = v.controlCountdown;
     L.writeIndex[lane] = v.writeIndex;
     L.dataOffset[lane] = regionOffsets[region];
     L.length[lane] = regions[region].length;
@@ -214,37 +225,12 @@ void VoiceBank::startSample (int32_t lane, const SampleVoice& v, int32_t region,
     L.a2[lane] = v.resonator.a2;
     L.a3[lane] = v.resonator.a3;
     L.resonatorGain[lane] = v.resonatorGain;
-    L.gate[lane] = v.gate;
-    L.gateTarget[lane] = v.gateTarget;
-    L.gateCoef[lane] = v.gateCoef;
-    L.envelope[lane] = v.envelope;
-    L.attackStep[lane] = v.attackStep;
-    L.releaseFactor[lane] = v.releaseFactor;
-    L.drive[lane] = v.drive;
-    L.driveInverse[lane] = 1.0f / v.driveCeiling;
-    L.outputGain[lane] = v.outputGain;
     L.subTurnStep[lane] = notYetTuned;
-    L.meanSquare[lane] = v.meanSquare;
-    L.meanSquareCoef[lane] = v.meanSquareCoef;
-    L.dcX1[lane] = v.dcX1;
-    L.dcY1[lane] = v.dcY1;
 
-    L.rng[lane] = v.rng;
-    L.note[lane] = static_cast<float> (v.note);
-    L.velocity[lane] = v.velocity;
-    L.pitchBend[lane] = v.pitchBend;
-    L.phraseTime[lane] = v.phraseTime;
-    L.nextBreath[lane] = v.nextBreath;
-    L.vibratoPhase[lane] = v.vibratoPhase;
     L.speedRatio[lane] = speedRatioFor (v.note, v.region->baseFrequency);
     L.throat[lane] = throatScale (v.controls.age, v.note);
     L.tunedArgument[lane] = notYetTuned;
     L.tangent[lane] = notYetTuned;
-    L.tangentsUntilAfresh[lane] = 0;
-    L.nextDrive[lane] = v.drive;
-    L.nextDriveInverse[lane] = 1.0f / v.driveCeiling;
-    L.gainLeft[lane] = gainLeft;
-    L.gainRight[lane] = gainRight;
 
     std::fill_n (comb.begin() + static_cast<ptrdiff_t> (lane) * SampleVoice::delayLineSize, SampleVoice::delayLineSize, 0.0f);
 }

@@ -8,20 +8,6 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
-juce::Reverb::Parameters roomFor (float stall)
-{
-    juce::Reverb::Parameters room;
-    room.roomSize = 0.42f;
-    room.damping = 0.62f;
-    room.wetLevel = 0.7f * stall;
-    room.dryLevel = 1.0f - 0.35f * stall;
-    room.width = 0.85f;
-    return room;
-}
-} // namespace
-
 TEST (StallReverb, SoundsAsJuceReverbAtEveryRateInStereoAndMonoOnEveryTarget)
 {
     struct Case
@@ -52,7 +38,7 @@ TEST (StallReverb, SoundsAsJuceReverbAtEveryRateInStereoAndMonoOnEveryTarget)
         {
             if (block % 7 == 0)
             {
-                const auto room = roomFor (static_cast<float> (block % 11) / 10.0f);
+                const auto room = StallReverb::roomFor (static_cast<float> (block % 11) / 10.0f);
                 expected.setParameters (room);
                 fast.setParameters (room);
             }
@@ -97,7 +83,7 @@ TEST (StallReverb, ResetLeavesSilenceAndSettledLevels)
 {
     StallReverb fast;
     fast.setSampleRate (48000.0);
-    fast.setParameters (roomFor (1.0f));
+    fast.setParameters (StallReverb::roomFor (1.0f));
     std::vector<float> l (4800, 0.5f), r (4800, -0.25f);
     fast.processStereo (l.data(), r.data(), 4800);
 
