@@ -117,10 +117,11 @@ TEST (StateCorpus, NonFiniteValuesNeverReachTheSavedState)
 
 TEST (StateCorpus, DocumentsThatWouldTripTheXmlParserAreRefusedWhole)
 {
-    // Each names "gain" = -6 in an otherwise acceptable document; the parser would dig for
-    // seconds, read past the end of its text, or loop for ever.
+    // Each names "gain" in an otherwise acceptable document; the parser would dig for seconds,
+    // read past the end of its text, loop for ever, or expand an entity until memory or stack
+    // runs out.
     for (const char* name : { "deep-nesting", "invalid-utf8-lead-bytes", "processing-instruction-before-text",
-                              "processing-instruction-truncated" })
+                              "processing-instruction-truncated", "entity-naming-itself", "entities-naming-entities-grow" })
     {
         BorstenharfeProcessor processor;
         setValue (processor, "gain", -12.0f);

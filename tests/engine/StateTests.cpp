@@ -1,3 +1,4 @@
+#include "engine/StateTextScreen.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,103 @@ TEST (State, AcceptedDocumentsSetOnlyWhatTheyName)
         for (size_t i = 0; i < before.size(); ++i)
             if (juce::String (idsInByteOrder[i]) != c.id)
                 EXPECT_EQ (after[i], before[i]) << idsInByteOrder[i];
+    }
+}
+
+TEST (State, OnlyParamElementsSetParameters)
+{
+    // Loaded into a processor whose gain stands at -7.5 dB; every other element stays as it was.
+    struct Case
+    {
+        const char* name;
+        const char* children;
+        float gain;
+    };
+    const Case cases[] = {
+        { "foreign element after the PARAM", R"(<PARAM id="gain" value="-12"/><FOO id="gain" value="3"/>)", -12.0f },
+        { "foreign element before the PARAM", R"(<FOO id="gain" value="3"/><PARAM id="gain" value="-12"/>)", -12.0f },
+        { "foreign element alone", R"(<PARAM id="age" value="0.5"/><FOO value="3" id="gain"/>)", -7.5f },
+        { "foreign element alone without a value", R"(<FOO id="gain"/>)", -7.5f },
+        { "PARAM written in lower case", R"(<param id="gain" value="3"/>)", -7.5f },
+        { "PARAM inside a foreign element", R"(<FOO id="stall"><PARAM id="gain" value="3"/></FOO>)", -7.5f },
+    };
+
+    auto foreignChildren = [] (const juce::XmlElement& root)
+    {
+        juce::StringArray texts;
+        for (const auto* child : root.getChildIterator())
+            if (child->getTagName() != "PARAM")
+                texts.add (child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+        return texts;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto document = juce::String ("<BORSTENHARFE>") + c.children + "</BORSTENHARFE>";
+        BorstenharfeProcessor processor;
+        setValue (processor, "gain", -7.5f);
+        const auto blob = stateBlobFromText (document.toStdString());
+        processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        EXPECT_FLOAT_EQ (rawValue (processor, "gain"), c.gain);
+
+        const auto saved = saveState (processor);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+        ASSERT_NE (xml, nullptr);
+        int gainParams = 0;
+        for (const auto* child : xml->getChildIterator())
+            if (child->getTagName() == "PARAM" && child->getStringAttribute ("id") == "gain")
+            {
+                ++gainParams;
+                EXPECT_FLOAT_EQ (static_cast<float> (child->getDoubleAttribute ("value")), c.gain);
+            }
+        EXPECT_EQ (gainParams, 1);
+        EXPECT_EQ (foreignChildren (*xml), foreignChildren (*juce::parseXML (document)));
+
+        BorstenharfeProcessor reloaded;
+        reloaded.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        EXPECT_FLOAT_EQ (rawValue (reloaded, "gain"), c.gain);
+        EXPECT_EQ (saveState (reloaded), saved);
+    }
+}
+
+TEST (State, OnlyRealProcessingInstructionsRefuseADocument)
+{
+    // Each document sets gain to -6 dB if it is taken. JUCE 7's parser loops for ever on a
+    // processing instruction followed by text inside an element; where "<?" is only text, the
+    // document is taken.
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        bool taken;
+    };
+    const Case cases[] = {
+        { "in a comment", R"(<?xml version="1.0" encoding="UTF-8"?><BORSTENHARFE><!-- <? --><PARAM id="gain" value="-6"/></BORSTENHARFE>)", true },
+        { "in a comment before the root", R"(<?xml version="1.0"?><!-- <?pig oink?> --><BORSTENHARFE><PARAM id="gain" value="-6"/></BORSTENHARFE>)", true },
+        { "in a CDATA section before text", R"(<BORSTENHARFE><![CDATA[<?pig oink?>]]>text<PARAM id="gain" value="-6"/></BORSTENHARFE>)", true },
+        { "in an attribute value", R"(<BORSTENHARFE><PARAM id="gain" value="-6" note="a <?pig oink?> b"/></BORSTENHARFE>)", true },
+        { "in a single-quoted attribute value", R"(<BORSTENHARFE note='<?'><PARAM id="gain" value="-6"/></BORSTENHARFE>)", true },
+        { "after the declaration", R"(<?xml version="1.0" encoding="UTF-8"?><?pig oink?><BORSTENHARFE><PARAM id="gain" value="-6"/></BORSTENHARFE>)", false },
+        { "before text", R"(<BORSTENHARFE><?pig oink?>text<PARAM id="gain" value="-6"/></BORSTENHARFE>)", false },
+        { "inside an element", R"(<BORSTENHARFE><PARAM id="gain" value="-6"/><?pig oink?></BORSTENHARFE>)", false },
+        { "inside a start tag", R"(<BORSTENHARFE><PARAM <?pig?> id="gain" value="-6"/></BORSTENHARFE>)", false },
+        // Quoted text the parser does not read as a value.
+        { "after a quote that is no value", R"(<BORSTENHARFE><PIG "<?pig oink?>text"/><PARAM id="gain" value="-6"/></BORSTENHARFE>)", false },
+        { "after a reference that swallows its quote", R"(<BORSTENHARFE><PIG a="&#x" b="><?pig oink?>text"/><PARAM id="gain" value="-6"/></BORSTENHARFE>)", false },
+        { "in an entity name the parser reads as markup", R"(<BORSTENHARFE>&<a><?pig oink?>text</a>;<PARAM id="gain" value="-6"/></BORSTENHARFE>)", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto blob = stateBlobFromText (c.xml);
+        ASSERT_EQ (state_screen::isSafeToParse (blob.getData(), static_cast<int> (blob.getSize())), c.taken);
+
+        BorstenharfeProcessor processor;
+        setValue (processor, "gain", -12.0f);
+        processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        EXPECT_FLOAT_EQ (rawValue (processor, "gain"), c.taken ? -6.0f : -12.0f);
     }
 }
 
