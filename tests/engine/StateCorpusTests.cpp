@@ -30,13 +30,6 @@ juce::MemoryBlock load (const juce::String& name)
     corpusFolder().getChildFile (name + ".bin").loadFileAsData (block);
     return block;
 }
-
-// Moves every parameter off its default, so kept and reset values can be told apart.
-void setAwayFromDefaults (BorstenharfeProcessor& processor)
-{
-    for (auto* p : processor.getParameters())
-        p->setValueNotifyingHost (p->getDefaultValue() > 0.5f ? 0.2f : 0.8f);
-}
 } // namespace
 
 TEST (StateCorpus, EveryBlobLoadsCleanlyAndAcceptedOnesRoundTrip)

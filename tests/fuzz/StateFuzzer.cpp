@@ -13,10 +13,18 @@ namespace
 {
 struct FuzzWorld
 {
+    FuzzWorld()
+    {
+        testing_support::setAwayFromDefaults (processor);
+        processor.getStateInformation (startingState);
+    }
+
     // The parameter state's timer wants a message manager.
     juce::ScopedJuceInitialiser_GUI juce;
     BorstenharfeProcessor processor;
     BorstenharfeProcessor scratch;
+    // Every input starts from this state, so a finding replays alone.
+    juce::MemoryBlock startingState;
 };
 
 FuzzWorld* world = nullptr;
@@ -34,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size > static_cast<size_t> (INT_MAX))
         return 0;
 
+    world->processor.setStateInformation (world->startingState.getData(), static_cast<int> (world->startingState.getSize()));
     const auto fault = testing_support::checkStateLoad (world->processor, world->scratch, data, static_cast<int> (size));
     if (fault.isNotEmpty())
     {
