@@ -57,6 +57,12 @@ private:
     }
 
     static bool isSpace (char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    // The parser asks the C library, which in the host's locale may count more as white space.
+    static bool mightBeSpaceToTheParser (char c)
+    {
+        const auto byte = static_cast<unsigned char> (c);
+        return byte >= 0x80 || (byte >= 0x1c && byte <= 0x1f);
+    }
     static bool isNameCharacter (char c)
     {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.';
@@ -115,11 +121,9 @@ private:
                 return o;
         }
 
-        if (at (i) == '<')
-            return element (0);
-
-        // No element: the parser gives up, unless it took a non-ASCII character for white space.
-        return static_cast<unsigned char> (at (i)) < 0x80 ? Outcome::stopped : Outcome::refused;
+        // Anything else before the root and the parser finds no element, unless it takes the
+        // character for white space; refusing changes nothing then.
+        return at (i) == '<' ? element (0) : Outcome::refused;
     }
 
     // The parser ends the document type at the '>' that balances the '<'s, quoted or not. Its
@@ -189,7 +193,10 @@ private:
                 return o;
 
             // An unquoted value ends the tag without an error; the parser reads on from here as
-            // the parent's content.
+            // the parent's content. Had it skipped the character as white space, it would read a
+            // quoted value where this walk reads content.
+            if (mightBeSpaceToTheParser (at (i)))
+                return Outcome::refused;
             if (at (i) != '"' && at (i) != '\'')
                 return Outcome::carryOn;
             if (auto o = quotedValue(); o != Outcome::carryOn)
