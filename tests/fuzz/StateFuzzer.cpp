@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +33,8 @@ FuzzWorld* world = nullptr;
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
+    // As in a host that sets the user's locale: the parser then takes more characters for white space.
+    std::setlocale (LC_ALL, "C.UTF-8");
     // Built once: constructing a processor decodes both recordings, far too slow per input.
     world = new FuzzWorld();
     return 0;
