@@ -2,6 +2,7 @@
 #include "engine/StateTextScreen.h"
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -51,6 +52,32 @@ bool isParamChild (const juce::ValueTree& child)
     return child.hasType (paramType);
 }
 
+// JUCE's number reader keeps the exponent in an int, which ten or more significant exponent digits
+// overflow (undefined behaviour; where it wraps, a wrong value). Such an exponent means zero or
+// infinity, which three nines say as well.
+double readNumber (const juce::var& value)
+{
+    if (! value.isString())
+        return value;
+
+    auto text = value.toString().toStdString();
+    auto isDigit = [&text] (size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    for (auto e = text.find_first_of ("eE"); e != std::string::npos; e = text.find_first_of ("eE", e + 1))
+    {
+        auto first = e + 1;
+        if (first < text.size() && (text[first] == '+' || text[first] == '-'))
+            ++first;
+        while (first < text.size() && text[first] == '0')
+            ++first;
+        auto end = first;
+        while (isDigit (end))
+            ++end;
+        if (end - first >= 10)
+            text.replace (first, end - first, "999");
+    }
+    return juce::String (text).getDoubleValue();
+}
+
 // The framework parses "nan" in a loaded value into a NaN parameter, casts a number beyond float
 // range with undefined behaviour, and keeps the loaded text even where the parameter snapped it to
 // another value, so the next save would say something the parameter is not. Each named value is
@@ -79,7 +106,7 @@ void makeValuesLegal (juce::ValueTree& state, juce::AudioProcessorValueTreeState
         if (! child.hasProperty (valueProperty()))
             continue;
 
-        const double loaded = child.getProperty (valueProperty());
+        const double loaded = readNumber (child.getProperty (valueProperty()));
         const auto& range = parameter->getNormalisableRange();
         const float value = std::isnan (loaded) ? parameter->convertFrom0to1 (parameter->getDefaultValue())
                                                 : static_cast<float> (juce::jlimit<double> (range.start, range.end, loaded));

@@ -75,6 +75,9 @@ TEST (StateCorpus, NonFiniteValuesBecomeDefaultsOrRangeEnds)
         { "choices-out-of-range", "call", 0.0f },  { "choices-out-of-range", "source", 1.0f },
         { "duplicate-params", "gain", 3.0f },      { "duplicate-params", "age", -0.5f },
         { "entities", "gain", -6.0f },             { "entities", "age", -0.5f },
+        { "exponents-beyond-int", "gain", 0.0f },  { "exponents-beyond-int", "breath", highest },
+        { "exponents-beyond-int", "age", lowest }, { "exponents-beyond-int", "stall", 0.05f },
+        { "exponents-beyond-int", "release", highest },
     };
 
     for (const auto& c : cases)
