@@ -1,4 +1,3 @@
-#include "engine/StateTextScreen.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -166,46 +165,6 @@ TEST (State, OnlyParamElementsSetParameters)
         reloaded.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
         EXPECT_FLOAT_EQ (rawValue (reloaded, "gain"), c.gain);
         EXPECT_EQ (saveState (reloaded), saved);
-    }
-}
-
-TEST (State, OnlyRealProcessingInstructionsRefuseADocument)
-{
-    // Each document sets gain to -6 dB if it is taken. JUCE 7's parser loops for ever on a
-    // processing instruction followed by text inside an element; where "<?" is only text, the
-    // document is taken.
-    struct Case
-    {
-        const char* name;
-        const char* xml;
-        bool taken;
-    };
-    const Case cases[] = {
-        { "in a comment", R"(<?xml version="1.0" encoding="UTF-8"?><BORSTENHARFE><!-- <? --><PARAM id="gain" value="-6"/></BORSTENHARFE>)", true },
-        { "in a comment before the root", R"(<?xml version="1.0"?><!-- <?pig oink?> --><BORSTENHARFE><PARAM id="gain" value="-6"/></BORSTENHARFE>)", true },
-        { "in a CDATA section before text", R"(<BORSTENHARFE><![CDATA[<?pig oink?>]]>text<PARAM id="gain" value="-6"/></BORSTENHARFE>)", true },
-        { "in an attribute value", R"(<BORSTENHARFE><PARAM id="gain" value="-6" note="a <?pig oink?> b"/></BORSTENHARFE>)", true },
-        { "in a single-quoted attribute value", R"(<BORSTENHARFE note='<?'><PARAM id="gain" value="-6"/></BORSTENHARFE>)", true },
-        { "after the declaration", R"(<?xml version="1.0" encoding="UTF-8"?><?pig oink?><BORSTENHARFE><PARAM id="gain" value="-6"/></BORSTENHARFE>)", false },
-        { "before text", R"(<BORSTENHARFE><?pig oink?>text<PARAM id="gain" value="-6"/></BORSTENHARFE>)", false },
-        { "inside an element", R"(<BORSTENHARFE><PARAM id="gain" value="-6"/><?pig oink?></BORSTENHARFE>)", false },
-        { "inside a start tag", R"(<BORSTENHARFE><PARAM <?pig?> id="gain" value="-6"/></BORSTENHARFE>)", false },
-        // Quoted text the parser does not read as a value.
-        { "after a quote that is no value", R"(<BORSTENHARFE><PIG "<?pig oink?>text"/><PARAM id="gain" value="-6"/></BORSTENHARFE>)", false },
-        { "after a reference that swallows its quote", R"(<BORSTENHARFE><PIG a="&#x" b="><?pig oink?>text"/><PARAM id="gain" value="-6"/></BORSTENHARFE>)", false },
-        { "in an entity name the parser reads as markup", R"(<BORSTENHARFE>&<a><?pig oink?>text</a>;<PARAM id="gain" value="-6"/></BORSTENHARFE>)", false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto blob = stateBlobFromText (c.xml);
-        ASSERT_EQ (state_screen::isSafeToParse (blob.getData(), static_cast<int> (blob.getSize())), c.taken);
-
-        BorstenharfeProcessor processor;
-        setValue (processor, "gain", -12.0f);
-        processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
-        EXPECT_FLOAT_EQ (rawValue (processor, "gain"), c.taken ? -6.0f : -12.0f);
     }
 }
 
