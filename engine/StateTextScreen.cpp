@@ -40,6 +40,9 @@ private:
     size_t i = 0;
     size_t declarationStart = std::string_view::npos;
     bool hasDocumentType = false;
+    // An entity without its ';' runs the parser out of text: it still reads the text or value it
+    // is in to its end, and then unwinds.
+    bool parserOutOfText = false;
 
     // The parser's text ends with a zero.
     char at (size_t k) const { return k < text.size() ? text[k] : '\0'; }
@@ -222,6 +225,8 @@ private:
                 ++i;
             else if (auto o = reference (false); o != Outcome::carryOn)
                 return o;
+            else if (parserOutOfText)
+                return Outcome::stopped;
         }
     }
 
@@ -282,7 +287,7 @@ private:
             if (c == '<')
             {
                 if (! startsWith ("<!--"))
-                    return Outcome::carryOn;
+                    return parserOutOfText ? Outcome::stopped : Outcome::carryOn;
                 const auto end = text.find ("-->", i + 4);
                 if (end == std::string_view::npos)
                     return Outcome::refused;
@@ -336,7 +341,10 @@ private:
 
         const auto semicolon = text.find (';', i);
         if (semicolon == std::string_view::npos)
-            return Outcome::stopped;
+        {
+            parserOutOfText = true;
+            return Outcome::carryOn;
+        }
         const bool expansionMayBeMarkup = hasDocumentType || at (i) == '<';
         i = semicolon + 1;
 

@@ -86,6 +86,7 @@ TEST (StateScreen, FollowsTheParserToWhereItsFaultsHide)
         { "nesting inside an entity", "<!DOCTYPE B [<!ENTITY e \"" + deep + "\">]><BORSTENHARFE>&e;" + gainParam + "</BORSTENHARFE>", false },
         { "an entity that names itself", "<!DOCTYPE B [<!ENTITY a \"x&a;x\">]><BORSTENHARFE><PARAM id=\"gain\" value=\"&a;\"/></BORSTENHARFE>", false },
         { "a hexadecimal reference at the very end", "<BORSTENHARFE>" + gainParam + "&#x", false },
+        { "the same after an entity without its ';'", "<BORSTENHARFE>" + gainParam + "&pig &#x", false },
         // In a UTF-8 locale the parser skips U+2003 as white space and reads the quoted value.
         { "a space only the locale knows before a value", "<BORSTENHARFE><A x=\u2003\"<B y=\" ><?pig?>text\"/>" + gainParam + "</BORSTENHARFE>", false },
         { "65 levels", "<BORSTENHARFE>" + gainParam + repeated ("<B>", 64) + repeated ("</B>", 64) + "</BORSTENHARFE>", false },
