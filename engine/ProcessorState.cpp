@@ -6,24 +6,39 @@
 
 namespace
 {
-// The XML parser keeps a repeated attribute twice; a value tree built from such an element answers
-// with the first while its next save writes only the last. The last one is kept, throughout.
+// The property a value tree makes of an attribute: a "base64:" before the name marks binary data,
+// stored under the name without it wherever the value decodes.
+juce::String propertyNameOf (const juce::XmlElement& element, int attribute)
+{
+    const auto name = element.getAttributeName (attribute);
+    juce::MemoryBlock decoded;
+    return name.startsWith ("base64:") && decoded.fromBase64Encoding (element.getAttributeValue (attribute)) ? name.substring (7)
+                                                                                                              : name;
+}
+
+// The XML parser keeps a repeated attribute twice (and "value" beside "base64:value" names one
+// property twice); a value tree built from such an element answers with the first while its next
+// save writes only the last. The last one is kept, throughout.
 void dropRepeatedAttributes (juce::XmlElement& element)
 {
-    juce::StringArray names, values;
+    juce::StringArray properties, names, values;
     for (int i = 0; i < element.getNumAttributes(); ++i)
     {
-        const auto name = element.getAttributeName (i);
-        if (const int known = names.indexOf (name); known >= 0)
+        const auto property = propertyNameOf (element, i);
+        if (const int known = properties.indexOf (property); known >= 0)
+        {
+            names.set (known, element.getAttributeName (i));
             values.set (known, element.getAttributeValue (i));
+        }
         else
         {
-            names.add (name);
+            properties.add (property);
+            names.add (element.getAttributeName (i));
             values.add (element.getAttributeValue (i));
         }
     }
 
-    if (names.size() != element.getNumAttributes())
+    if (properties.size() != element.getNumAttributes())
     {
         element.removeAllAttributes();
         for (int i = 0; i < names.size(); ++i)

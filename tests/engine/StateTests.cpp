@@ -90,6 +90,7 @@ TEST (State, AcceptedDocumentsSetOnlyWhatTheyName)
         { "only gain", "<BORSTENHARFE><PARAM id=\"gain\" value=\"-6\"/></BORSTENHARFE>", "gain", -6.0f },
         { "missing value means default", "<BORSTENHARFE><PARAM id=\"release\"/></BORSTENHARFE>", "release", 0.18f },
         { "value above range is limited", "<BORSTENHARFE><PARAM id=\"gain\" value=\"9\"/></BORSTENHARFE>", "gain", 6.0f },
+        { "binary value before a plain one", "<BORSTENHARFE><PARAM id=\"gain\" base64:value=\"AAAA\" value=\"-6\"/></BORSTENHARFE>", "gain", -6.0f },
         { "unknown ids are ignored", "<BORSTENHARFE><PARAM id=\"moo\" value=\"1\"/><PARAM id=\"call\" value=\"2\"/></BORSTENHARFE>", "call", 2.0f },
     };
 

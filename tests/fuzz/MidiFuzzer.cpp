@@ -84,6 +84,12 @@ void addMidi (FuzzedDataProvider& input, juce::MidiBuffer& events, int blockSize
     }
 }
 
+// One byte per parameter value leaves more of a short input for MIDI.
+float parameterValue (FuzzedDataProvider& input)
+{
+    return input.ConsumeIntegral<juce::uint8>() / 255.0f;
+}
+
 [[noreturn]] void report (const std::string& fault)
 {
     std::fprintf (stderr, "midi fault: %s\n", fault.c_str());
@@ -106,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     double sampleRate = input.PickValueInArray (sampleRates);
     const int channels = input.ConsumeBool() ? 2 : 1;
     for (auto* p : processor.getParameters())
-        p->setValueNotifyingHost (input.ConsumeProbability<float>());
+        p->setValueNotifyingHost (parameterValue (input));
 
     processor.prepareToPlay (sampleRate, 512);
     world->deviceInput.reset();
@@ -120,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (step == 0)
         {
             auto* p = processor.getParameters()[input.ConsumeIntegralInRange (0, processor.getParameters().size() - 1)];
-            p->setValueNotifyingHost (input.ConsumeProbability<float>());
+            p->setValueNotifyingHost (parameterValue (input));
             continue;
         }
         if (step == 1)
