@@ -1,7 +1,8 @@
 # Shared by scripts/fuzz-state and scripts/fuzz-midi (sourced, not run): builds one libFuzzer
 # target in build-fuzz with clang (ASan, UBSan, coverage) and runs it on a working corpus of its
-# own, build-fuzz/NAME-corpus, seeded from a checked-in folder. Crashing, hanging and leaking
-# inputs are left in build-fuzz/NAME-findings/.
+# own, build-fuzz/NAME-corpus, which it reads together with a checked-in seed folder (and its
+# subfolders) and into which it writes what it finds. Crashing and hanging inputs are left in
+# build-fuzz/NAME-findings/.
 #   fuzz TARGET NAME SEED_FOLDER SECONDS [libFuzzer flags...]
 set -euo pipefail
 
@@ -23,14 +24,11 @@ fuzz() {
 
   local corpus="$build/$name-corpus" findings="$build/$name-findings"
   mkdir -p "$corpus" "$findings"
-  if [ -n "$seeds" ]; then
-    cp -n "$seeds"/* "$corpus"/
-  fi
 
   # Leak checking off: the processors live for the whole run on purpose.
   ASAN_OPTIONS=detect_leaks=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions="$root/tests/support/ubsan-suppressions.txt" \
-    "$build/$target" "$corpus" \
+    "$build/$target" "$corpus" ${seeds:+"$seeds"} \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/" -print_final_stats=1 "$@"
 }

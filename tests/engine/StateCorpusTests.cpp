@@ -17,9 +17,10 @@ juce::File corpusFolder()
     return (juce::File::isAbsolutePath (source) ? juce::File (source) : buildFolder.getChildFile (source)).getSiblingFile ("state-corpus");
 }
 
+// The named blobs, and below them in fuzzed/ what the fuzzer found new ways through.
 juce::Array<juce::File> corpusFiles()
 {
-    auto files = corpusFolder().findChildFiles (juce::File::findFiles, false, "*.bin");
+    auto files = corpusFolder().findChildFiles (juce::File::findFiles, true, "*");
     files.sort();
     return files;
 }
@@ -37,14 +38,20 @@ TEST (StateCorpus, EveryBlobLoadsCleanlyAndAcceptedOnesRoundTrip)
     const auto files = corpusFiles();
     ASSERT_FALSE (files.isEmpty()) << corpusFolder().getFullPathName();
 
-    BorstenharfeProcessor processor, scratch;
+    // Each blob meets a processor with every parameter moved and one as it comes, both with
+    // nothing left of the blob before.
+    BorstenharfeProcessor processor, fresh, scratch;
+    const auto freshState = stateOf (fresh);
+    setAwayFromDefaults (processor);
+    const auto movedState = stateOf (processor);
+
     for (const auto& file : files)
     {
         juce::MemoryBlock blob;
         ASSERT_TRUE (file.loadFileAsData (blob));
 
-        BorstenharfeProcessor fresh;
-        setAwayFromDefaults (processor);
+        processor.setStateInformation (movedState.getData(), static_cast<int> (movedState.getSize()));
+        fresh.setStateInformation (freshState.getData(), static_cast<int> (freshState.getSize()));
         EXPECT_EQ (checkStateLoad (processor, scratch, blob.getData(), static_cast<int> (blob.getSize())), juce::String())
             << file.getFileName();
         EXPECT_EQ (checkStateLoad (fresh, scratch, blob.getData(), static_cast<int> (blob.getSize())), juce::String())
