@@ -63,6 +63,14 @@ public:
         }
     }
 
+    // Plays one block of the caller's events instead of the storm's own, checked like the storm.
+    void playBlock (const juce::MidiBuffer& events)
+    {
+        midi.clear();
+        midi.addEvents (events, 0, blockSize, 0);
+        render (blockSize);
+    }
+
     // Lets go of everything: note-offs for held keys, sustain up and all-notes-off on every channel.
     void releaseAll()
     {

@@ -17,9 +17,10 @@ juce::File corpusFolder()
     return (juce::File::isAbsolutePath (source) ? juce::File (source) : buildFolder.getChildFile (source)).getSiblingFile ("state-corpus");
 }
 
+// The named blobs, and below them in fuzzed/ what the fuzzer found new ways through.
 juce::Array<juce::File> corpusFiles()
 {
-    auto files = corpusFolder().findChildFiles (juce::File::findFiles, false, "*.bin");
+    auto files = corpusFolder().findChildFiles (juce::File::findFiles, true, "*");
     files.sort();
     return files;
 }
@@ -30,13 +31,6 @@ juce::MemoryBlock load (const juce::String& name)
     corpusFolder().getChildFile (name + ".bin").loadFileAsData (block);
     return block;
 }
-
-// Moves every parameter off its default, so kept and reset values can be told apart.
-void setAwayFromDefaults (BorstenharfeProcessor& processor)
-{
-    for (auto* p : processor.getParameters())
-        p->setValueNotifyingHost (p->getDefaultValue() > 0.5f ? 0.2f : 0.8f);
-}
 } // namespace
 
 TEST (StateCorpus, EveryBlobLoadsCleanlyAndAcceptedOnesRoundTrip)
@@ -44,14 +38,20 @@ TEST (StateCorpus, EveryBlobLoadsCleanlyAndAcceptedOnesRoundTrip)
     const auto files = corpusFiles();
     ASSERT_FALSE (files.isEmpty()) << corpusFolder().getFullPathName();
 
-    BorstenharfeProcessor processor, scratch;
+    // Each blob meets a processor with every parameter moved and one as it comes, both with
+    // nothing left of the blob before.
+    BorstenharfeProcessor processor, fresh, scratch;
+    const auto freshState = stateOf (fresh);
+    setAwayFromDefaults (processor);
+    const auto movedState = stateOf (processor);
+
     for (const auto& file : files)
     {
         juce::MemoryBlock blob;
         ASSERT_TRUE (file.loadFileAsData (blob));
 
-        BorstenharfeProcessor fresh;
-        setAwayFromDefaults (processor);
+        processor.setStateInformation (movedState.getData(), static_cast<int> (movedState.getSize()));
+        fresh.setStateInformation (freshState.getData(), static_cast<int> (freshState.getSize()));
         EXPECT_EQ (checkStateLoad (processor, scratch, blob.getData(), static_cast<int> (blob.getSize())), juce::String())
             << file.getFileName();
         EXPECT_EQ (checkStateLoad (fresh, scratch, blob.getData(), static_cast<int> (blob.getSize())), juce::String())
@@ -82,6 +82,9 @@ TEST (StateCorpus, NonFiniteValuesBecomeDefaultsOrRangeEnds)
         { "choices-out-of-range", "call", 0.0f },  { "choices-out-of-range", "source", 1.0f },
         { "duplicate-params", "gain", 3.0f },      { "duplicate-params", "age", -0.5f },
         { "entities", "gain", -6.0f },             { "entities", "age", -0.5f },
+        { "exponents-beyond-int", "gain", 0.0f },  { "exponents-beyond-int", "breath", highest },
+        { "exponents-beyond-int", "age", lowest }, { "exponents-beyond-int", "stall", 0.05f },
+        { "exponents-beyond-int", "release", highest },
     };
 
     for (const auto& c : cases)
@@ -117,10 +120,11 @@ TEST (StateCorpus, NonFiniteValuesNeverReachTheSavedState)
 
 TEST (StateCorpus, DocumentsThatWouldTripTheXmlParserAreRefusedWhole)
 {
-    // Each names "gain" = -6 in an otherwise acceptable document; the parser would dig for
-    // seconds, read past the end of its text, or loop for ever.
+    // Each names "gain" in an otherwise acceptable document; the parser would dig for seconds,
+    // read past the end of its text, loop for ever, or expand an entity until memory or stack
+    // runs out.
     for (const char* name : { "deep-nesting", "invalid-utf8-lead-bytes", "processing-instruction-before-text",
-                              "processing-instruction-truncated" })
+                              "processing-instruction-truncated", "entity-naming-itself", "entities-naming-entities-grow" })
     {
         BorstenharfeProcessor processor;
         setValue (processor, "gain", -12.0f);

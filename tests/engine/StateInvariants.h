@@ -55,6 +55,13 @@ inline juce::Array<float> rawValues (BorstenharfeProcessor& processor)
     return values;
 }
 
+// Moves every parameter off its default, so kept and reset values can be told apart.
+inline void setAwayFromDefaults (juce::AudioProcessor& processor)
+{
+    for (auto* p : processor.getParameters())
+        p->setValueNotifyingHost (p->getDefaultValue() > 0.5f ? 0.2f : 0.8f);
+}
+
 // Loads the blob into processor; scratch is a second processor used to check the round trip.
 inline juce::String checkStateLoad (BorstenharfeProcessor& processor, BorstenharfeProcessor& scratch, const void* data, int size)
 {

@@ -90,6 +90,7 @@ TEST (State, AcceptedDocumentsSetOnlyWhatTheyName)
         { "only gain", "<BORSTENHARFE><PARAM id=\"gain\" value=\"-6\"/></BORSTENHARFE>", "gain", -6.0f },
         { "missing value means default", "<BORSTENHARFE><PARAM id=\"release\"/></BORSTENHARFE>", "release", 0.18f },
         { "value above range is limited", "<BORSTENHARFE><PARAM id=\"gain\" value=\"9\"/></BORSTENHARFE>", "gain", 6.0f },
+        { "binary value before a plain one", "<BORSTENHARFE><PARAM id=\"gain\" base64:value=\"AAAA\" value=\"-6\"/></BORSTENHARFE>", "gain", -6.0f },
         { "unknown ids are ignored", "<BORSTENHARFE><PARAM id=\"moo\" value=\"1\"/><PARAM id=\"call\" value=\"2\"/></BORSTENHARFE>", "call", 2.0f },
     };
 
@@ -108,6 +109,63 @@ TEST (State, AcceptedDocumentsSetOnlyWhatTheyName)
         for (size_t i = 0; i < before.size(); ++i)
             if (juce::String (idsInByteOrder[i]) != c.id)
                 EXPECT_EQ (after[i], before[i]) << idsInByteOrder[i];
+    }
+}
+
+TEST (State, OnlyParamElementsSetParameters)
+{
+    // Loaded into a processor whose gain stands at -7.5 dB; every other element stays as it was.
+    struct Case
+    {
+        const char* name;
+        const char* children;
+        float gain;
+    };
+    const Case cases[] = {
+        { "foreign element after the PARAM", R"(<PARAM id="gain" value="-12"/><FOO id="gain" value="3"/>)", -12.0f },
+        { "foreign element before the PARAM", R"(<FOO id="gain" value="3"/><PARAM id="gain" value="-12"/>)", -12.0f },
+        { "foreign element alone", R"(<PARAM id="age" value="0.5"/><FOO value="3" id="gain"/>)", -7.5f },
+        { "foreign element alone without a value", R"(<FOO id="gain"/>)", -7.5f },
+        { "PARAM written in lower case", R"(<param id="gain" value="3"/>)", -7.5f },
+        { "PARAM inside a foreign element", R"(<FOO id="stall"><PARAM id="gain" value="3"/></FOO>)", -7.5f },
+    };
+
+    auto foreignChildren = [] (const juce::XmlElement& root)
+    {
+        juce::StringArray texts;
+        for (const auto* child : root.getChildIterator())
+            if (child->getTagName() != "PARAM")
+                texts.add (child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+        return texts;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto document = juce::String ("<BORSTENHARFE>") + c.children + "</BORSTENHARFE>";
+        BorstenharfeProcessor processor;
+        setValue (processor, "gain", -7.5f);
+        const auto blob = stateBlobFromText (document.toStdString());
+        processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        EXPECT_FLOAT_EQ (rawValue (processor, "gain"), c.gain);
+
+        const auto saved = saveState (processor);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+        ASSERT_NE (xml, nullptr);
+        int gainParams = 0;
+        for (const auto* child : xml->getChildIterator())
+            if (child->getTagName() == "PARAM" && child->getStringAttribute ("id") == "gain")
+            {
+                ++gainParams;
+                EXPECT_FLOAT_EQ (static_cast<float> (child->getDoubleAttribute ("value")), c.gain);
+            }
+        EXPECT_EQ (gainParams, 1);
+        EXPECT_EQ (foreignChildren (*xml), foreignChildren (*juce::parseXML (document)));
+
+        BorstenharfeProcessor reloaded;
+        reloaded.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        EXPECT_FLOAT_EQ (rawValue (reloaded, "gain"), c.gain);
+        EXPECT_EQ (saveState (reloaded), saved);
     }
 }
 

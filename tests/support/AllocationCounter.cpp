@@ -3,6 +3,19 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define BORSTENHARFE_COUNT_EVERY_MALLOC 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+ #define BORSTENHARFE_COUNT_EVERY_MALLOC 1
+#endif
+
+#if BORSTENHARFE_COUNT_EVERY_MALLOC
+ #include <sanitizer/allocator_interface.h>
+#endif
+
 namespace testing_support
 {
 std::atomic<long>& allocationCount()
@@ -20,10 +33,26 @@ std::atomic<bool>& allocationCountingArmed()
 
 namespace
 {
-void* countedAllocation (std::size_t size)
+void countAllocation()
 {
     if (testing_support::allocationCountingArmed().load (std::memory_order_relaxed))
         testing_support::allocationCount().fetch_add (1, std::memory_order_relaxed);
+}
+
+#if BORSTENHARFE_COUNT_EVERY_MALLOC
+// Under AddressSanitizer every heap allocation passes its allocator, so malloc and realloc are
+// counted too: JUCE allocates with them (HeapBlock, a MidiMessage longer than eight bytes).
+void countMalloc (const volatile void*, std::size_t) { countAllocation(); }
+void ignoreFree (const volatile void*) {}
+const bool countsEveryMalloc = __sanitizer_install_malloc_and_free_hooks (countMalloc, ignoreFree) != 0;
+#else
+constexpr bool countsEveryMalloc = false;
+#endif
+
+void* countedAllocation (std::size_t size)
+{
+    if (! countsEveryMalloc)
+        countAllocation();
 
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <string_view>
 
 namespace testing_support
 {
@@ -41,6 +42,21 @@ inline juce::MemoryBlock stateBlobFromXml (const juce::String& xml)
 {
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), block);
+    return block;
+}
+
+// Wraps XML text in the envelope byte for byte, without parsing it first: for text that JUCE's parser
+// would rewrite or must never see.
+inline juce::MemoryBlock stateBlobFromText (std::string_view text)
+{
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt (static_cast<int> (text.size() + 1));
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+    }
     return block;
 }
 
