@@ -109,7 +109,7 @@ void BorstenharfeProcessor::updateParameters()
     gainSmoother.setTargetValue (gainFactor (gainParam->load()));
 }
 
-void BorstenharfeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void BorstenharfeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& incomingMidi)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -118,6 +118,7 @@ void BorstenharfeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     buffer.clear();
     updateParameters();
 
+    auto& midi = channelMessages.playable (incomingMidi);
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
 
     for (const auto metadata : midi)
@@ -134,7 +135,7 @@ void BorstenharfeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     else
         applyStallAndGain (buffer);
 
-    midi.clear();
+    incomingMidi.clear();
 }
 
 void BorstenharfeProcessor::applyStallAndGain (juce::AudioBuffer<float>& buffer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ChannelMessageFilter.h"
 #include "engine/HostValueAnnouncer.h"
 #include "engine/StallReverb.h"
 #include "engine/StallSleep.h"
@@ -78,6 +79,7 @@ private:
     float lastStall = -1.0f;
     juce::SmoothedValue<float> gainSmoother;
     StallReverb fastReverb; // the same stall, for the fast engine
+    ChannelMessageFilter channelMessages;
     StallSleep stallSleep;
     std::array<float, 256> gainRamp {};
 

@@ -2,6 +2,8 @@
 
 #include "voices/VoiceBankKernel.h"
 
+#include <algorithm>
+
 PigSynthesiser::PigSynthesiser()
     : bank (std::make_unique<pig::VoiceBank>())
 {
@@ -10,6 +12,7 @@ PigSynthesiser::PigSynthesiser()
 void PigSynthesiser::prepareBank (const pig::SharedControls& sharedControls)
 {
     shared = &sharedControls;
+    stealOrder.reserve (static_cast<size_t> (getNumVoices()));
     bank->setRecordings (sharedControls);
     setVoiceEngine (engine);
 }
@@ -68,4 +71,52 @@ void PigSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int st
         if (auto* voice = dynamic_cast<PigSynthVoice*> (getVoice (i)))
             if (voice->getLane() >= 0 && ((ended >> voice->getLane()) & 1u) != 0)
                 voice->laneEnded();
+}
+
+juce::SynthesiserVoice* PigSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber) const
+{
+    // Voices added after prepareBank have no room kept for them: JUCE's own choice then.
+    if (stealOrder.capacity() < static_cast<size_t> (voices.size()))
+        return juce::Synthesiser::findVoiceToSteal (soundToPlay, midiChannel, midiNoteNumber);
+
+    // The lowest and highest notes still held (even if only by the pedal) are stolen last.
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    stealOrder.clear();
+    for (auto* voice : voices)
+    {
+        if (! voice->canPlaySound (soundToPlay))
+            continue;
+
+        stealOrder.push_back (voice);
+        if (! voice->isPlayingButReleased())
+        {
+            const int note = voice->getCurrentlyPlayingNote();
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+
+    std::sort (stealOrder.begin(), stealOrder.end(), [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b) { return a->wasStartedBefore (*b); });
+
+    const auto unprotected = [&] (const juce::SynthesiserVoice* voice) { return voice != low && voice != top; };
+    const auto oldest = [&] (auto&& wanted) -> juce::SynthesiserVoice* {
+        const auto found = std::find_if (stealOrder.begin(), stealOrder.end(), wanted);
+        return found != stealOrder.end() ? *found : nullptr;
+    };
+
+    if (auto* voice = oldest ([&] (const juce::SynthesiserVoice* v) { return v->getCurrentlyPlayingNote() == midiNoteNumber; }))
+        return voice;
+    if (auto* voice = oldest ([&] (const juce::SynthesiserVoice* v) { return unprotected (v) && v->isPlayingButReleased(); }))
+        return voice;
+    if (auto* voice = oldest ([&] (const juce::SynthesiserVoice* v) { return unprotected (v) && ! v->isKeyDown(); }))
+        return voice;
+    if (auto* voice = oldest (unprotected))
+        return voice;
+
+    // Only the protected voices are left: the highest note goes before the bass.
+    return top != nullptr ? top : low;
 }

@@ -6,6 +6,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
+#include <vector>
+
 namespace pig
 {
 // How the pigs are computed: all together in the SIMD voice bank, or each by its exact voice.
@@ -43,10 +46,16 @@ protected:
     void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
 
+    // juce::Synthesiser's choice of voice to steal, made without its list that reallocates on
+    // every steal: the oldest voice on the same note, else the oldest released one, else the
+    // oldest without a key down, else the oldest other than the lowest and highest held notes.
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber) const override;
+
 private:
     void joinVoices (bool join);
 
     std::unique_ptr<pig::VoiceBank> bank;
+    mutable std::vector<juce::SynthesiserVoice*> stealOrder; // room for every voice, kept from prepareBank
     const pig::SharedControls* shared = nullptr;
     pig::VoiceEngine engine = pig::VoiceEngine::fast;
     bool inBank = false;

@@ -151,6 +151,12 @@ TEST (RealTime, ProcessBlockAllocatesNothing)
             if (block % 20 == 10)
                 for (int note = 30; note < 100; note += 2)
                     midi.addEvent (juce::MidiMessage::noteOff (1 + note % 16, note), note % 512);
+            if (block % 13 == 0)
+            {
+                // A host's SysEx, longer than a MidiMessage holds without the heap.
+                const juce::uint8 sysex[] = { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0xf7 };
+                midi.addEvent (sysex, static_cast<int> (sizeof (sysex)), 7);
+            }
             if (block % 7 == 0)
             {
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), 3);

@@ -68,6 +68,35 @@ TEST (VoicePlayback, OnScreenKeyboardNoteSoundsInTheNextBlock)
     EXPECT_TRUE (processor.keyboardState.isNoteOn (1, 60));
 }
 
+// SysEx and other long events are passed over; the notes around them play as without them.
+TEST (VoicePlayback, NotesAroundSysExPlayAsWithoutIt)
+{
+    const auto play = [] (bool withSysEx) {
+        BorstenharfeProcessor processor;
+        processor.prepareToPlay (rate, blockSize);
+        auto midi = chord ({ 48, 60 });
+        if (withSysEx)
+        {
+            const juce::uint8 sysex[] = { 0xf0, 0x43, 0x10, 0x4c, 0x00, 0x00, 0x7e, 0x00, 0x01, 0x02, 0xf7 };
+            midi.addEvent (sysex, static_cast<int> (sizeof (sysex)), 0);
+            midi.addEvent (sysex, static_cast<int> (sizeof (sysex)), 100);
+        }
+        midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100), 200);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 48), 300);
+        auto out = renderNext (processor, midi);
+        EXPECT_TRUE (processor.keyboardState.isNoteOn (1, 72));
+        EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 48));
+        return out;
+    };
+
+    const auto plain = play (false);
+    const auto withSysEx = play (true);
+    EXPECT_GT (peakOf (plain), 0.01f);
+    for (int c = 0; c < plain.getNumChannels(); ++c)
+        for (int i = 0; i < plain.getNumSamples(); ++i)
+            ASSERT_EQ (withSysEx.getSample (c, i), plain.getSample (c, i)) << "channel " << c << ", sample " << i;
+}
+
 TEST (VoicePlayback, GainChangeRampsLinearlyOver20msAcrossBlocks)
 {
     BorstenharfeProcessor processor, twin;

@@ -5,14 +5,14 @@
 
 #if defined(__has_feature)
  #if __has_feature(address_sanitizer)
-  #define BORSTENHARFE_COUNT_EVERY_MALLOC 1
+  #define BORSTENHARFE_UNDER_ASAN 1
  #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__)
- #define BORSTENHARFE_COUNT_EVERY_MALLOC 1
+ #define BORSTENHARFE_UNDER_ASAN 1
 #endif
 
-#if BORSTENHARFE_COUNT_EVERY_MALLOC
+#if BORSTENHARFE_UNDER_ASAN
  #include <sanitizer/allocator_interface.h>
 #endif
 
@@ -39,37 +39,71 @@ void countAllocation()
         testing_support::allocationCount().fetch_add (1, std::memory_order_relaxed);
 }
 
-#if BORSTENHARFE_COUNT_EVERY_MALLOC
-// Under AddressSanitizer every heap allocation passes its allocator, so malloc and realloc are
-// counted too: JUCE allocates with them (HeapBlock, a MidiMessage longer than eight bytes).
+#if BORSTENHARFE_UNDER_ASAN
+// AddressSanitizer owns malloc; it reports every allocation to a hook instead.
 void countMalloc (const volatile void*, std::size_t) { countAllocation(); }
 void ignoreFree (const volatile void*) {}
-const bool countsEveryMalloc = __sanitizer_install_malloc_and_free_hooks (countMalloc, ignoreFree) != 0;
-#else
-constexpr bool countsEveryMalloc = false;
+[[maybe_unused]] const int mallocHooked = __sanitizer_install_malloc_and_free_hooks (countMalloc, ignoreFree);
 #endif
 
-void* countedAllocation (std::size_t size)
+void* allocateOrThrow (std::size_t size)
 {
-    if (! countsEveryMalloc)
-        countAllocation();
-
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
 } // namespace
 
-void* operator new (std::size_t size) { return countedAllocation (size); }
-void* operator new[] (std::size_t size) { return countedAllocation (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+#if ! BORSTENHARFE_UNDER_ASAN
+// JUCE's containers and long MIDI messages allocate with malloc and realloc, not operator new, so
+// the C allocator's entry points are counted too. They pass on to glibc's own; free stays glibc's.
+extern "C"
 {
-    try { return countedAllocation (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+
+void* malloc (std::size_t size)
 {
-    try { return countedAllocation (size); } catch (...) { return nullptr; }
+    countAllocation();
+    return __libc_malloc (size);
 }
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    countAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    countAllocation();
+    return __libc_realloc (p, size);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size)
+{
+    countAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+{
+    if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return 22; // EINVAL
+    countAllocation();
+    *result = __libc_memalign (alignment, size);
+    return *result != nullptr ? 0 : 12; // ENOMEM
+}
+}
+#endif
+
+// Every operator new ends in malloc, which counts it.
+void* operator new (std::size_t size) { return allocateOrThrow (size); }
+void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }

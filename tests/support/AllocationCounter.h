@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-// Counts heap allocations made while a scope is armed. The counting operator new lives in
-// AllocationCounter.cpp and replaces the global one for the whole test program.
+// Counts heap allocations made while a scope is armed: operator new, malloc, calloc and realloc,
+// counted in AllocationCounter.cpp for the whole test program.
 namespace testing_support
 {
 std::atomic<long>& allocationCount();
