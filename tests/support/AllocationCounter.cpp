@@ -13,7 +13,9 @@
 #endif
 
 #if BORSTENHARFE_UNDER_ASAN
- #include <sanitizer/allocator_interface.h>
+// The sanitizer run-time's hook; gcc ships no header that declares it, clang's does the same.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*malloc_hook) (const volatile void*, std::size_t),
+                                                         void (*free_hook) (const volatile void*));
 #endif
 
 namespace testing_support
