@@ -39,14 +39,16 @@ void VoiceBank::setRecordings (const SharedControls& shared)
 {
     const SampleRegion* sources[3] = { &shared.grunt, &shared.oink, &shared.squeal };
 
-    // Regions that share a recording share its copy.
+    // Regions that share a recording share its copy, made for the first usable one of them.
+    int owner[3];
     size_t total = 0;
     for (int i = 0; i < 3; ++i)
     {
-        bool seen = false;
-        for (int j = 0; j < i; ++j)
-            seen = seen || sources[j]->data == sources[i]->data;
-        if (! seen && sources[i]->isUsable())
+        owner[i] = i;
+        for (int j = 0; j < i && owner[i] == i; ++j)
+            if (sources[j]->isUsable() && sources[j]->data == sources[i]->data)
+                owner[i] = j;
+        if (owner[i] == i && sources[i]->isUsable())
             total += static_cast<size_t> (sources[i]->length);
     }
 
@@ -59,12 +61,7 @@ void VoiceBank::setRecordings (const SharedControls& shared)
         if (! sources[i]->isUsable())
             continue;
 
-        int owner = i;
-        for (int j = 0; j < i; ++j)
-            if (sources[j]->data == sources[i]->data && sources[j]->isUsable())
-                owner = std::min (owner, j);
-
-        if (owner == i)
+        if (owner[i] == i)
         {
             std::copy (sources[i]->data, sources[i]->data + sources[i]->length, recordings.begin() + static_cast<ptrdiff_t> (used));
             regionOffsets[i] = static_cast<int32_t> (used);
@@ -72,7 +69,7 @@ void VoiceBank::setRecordings (const SharedControls& shared)
         }
         else
         {
-            regionOffsets[i] = regionOffsets[owner];
+            regionOffsets[i] = regionOffsets[owner[i]];
         }
         regions[i].data = recordings.data() + regionOffsets[i];
     }
