@@ -124,24 +124,15 @@ HWY_INLINE void loadNeighbours (const float* base, VI index, VF& first, VF& seco
     second = hn::Load (d, b);
 }
 
-// The recording at a fractional position, linearly interpolated; 0 outside it (pig::SampleVoice::read).
-// last: the index of the recording's last sample, as doubles.
-HWY_INLINE VF readRecording (const float* recordings, VI offset, VI length, const Doubles& last, const Doubles& p)
+// The recording between each lane's sample index and the next, linearly interpolated by fraction
+// (pig::SampleVoice::read). A sounding lane's position never leaves the recording (the loop keeps it
+// inside), so the exact voice's silence outside it never sounds; the index is still held inside the
+// recording, so no lane, sounding or not, ever reads outside it.
+HWY_INLINE VF readRecording (const float* recordings, VI offset, VI lastPair, VI index, VF fraction)
 {
-    const DF d;
-    const DI di;
-    const DD dd;
-    const DoubleMask within = { hn::And (hn::Gt (p.lo, hn::Set (dd, -1.0)), hn::Lt (p.lo, last.lo)),
-                                hn::And (hn::Gt (p.hi, hn::Set (dd, -1.0)), hn::Lt (p.hi, last.hi)) };
-    const MF inside = hn::And (hn::RebindMask (d, hn::Gt (length, hn::Set (di, 1))), toFloatMask (within));
-
-    // Outside, the index is nonsense (even for positions beyond the ints), but never read.
-    const VI i = toInts (p);
-    const MI read = hn::RebindMask (di, inside);
     VF x0, x1;
-    loadNeighbours (recordings, hn::IfThenElseZero (read, hn::Add (offset, i)), x0, x1);
-    const VF fraction = toFloats (p - toDoubles (i));
-    return hn::IfThenElseZero (inside, hn::Add (x0, hn::Mul (hn::Sub (x1, x0), fraction)));
+    loadNeighbours (recordings, hn::Add (offset, hn::Min (hn::Max (index, hn::Zero (DI())), lastPair)), x0, x1);
+    return hn::Add (x0, hn::Mul (hn::Sub (x1, x0), fraction));
 }
 
 // pig::SampleVoice::updateControl for the lanes in tick; a breath moves a lane's position back to the start.
@@ -226,9 +217,13 @@ HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, 
 
 struct SampleKernel
 {
-    VI countdown, writeIndex, offset, recordingLength, combBase;
+    VI countdown, writeIndex, offset, lastPair, combBase;
     Doubles position, step, loopStart, loopEnd, crossfade;
-    Doubles fadeStart, restart, span, lastIndex; // of the loop and the recording, fixed for the note
+    Doubles fadeStart, restart, span; // of the loop, fixed for the note
+    // How far the crossfade's second read lies behind the first, fadeStart - loopStart, as whole
+    // samples and a fraction below one.
+    VI fadeBackWhole;
+    VF fadeBackFraction;
     DoubleMask fades;
     VF delay, delayTarget, feedback, combPrev, inX1, inY1, subLevel, subPhase, subStep;
     VF follower, followerAttack, followerRelease, s1, s2, a1, a2, a3, resonatorGain;
@@ -241,8 +236,7 @@ struct SampleKernel
         countdown = hn::Load (di, L.controlCountdown.v + base);
         writeIndex = hn::Load (di, L.writeIndex.v + base);
         offset = hn::Load (di, L.dataOffset.v + base);
-        recordingLength = hn::Load (di, L.length.v + base);
-        lastIndex = toDoubles (hn::Sub (recordingLength, hn::Set (di, 1)));
+        lastPair = hn::Max (hn::Sub (hn::Load (di, L.length.v + base), hn::Set (di, 2)), hn::Zero (di));
         combBase = hn::Mul (hn::Iota (di, base), hn::Set (di, SampleVoice::delayLineSize));
         loopStart = loadDoubles (L.loopStart, base);
         loopEnd = loadDoubles (L.loopEnd, base);
@@ -250,6 +244,12 @@ struct SampleKernel
         fadeStart = loopEnd - crossfade;
         restart = loopStart + crossfade;
         span = loopEnd - restart;
+        const Doubles back = fadeStart - loopStart;
+        fadeBackWhole = toInts (back);
+        fadeBackFraction = toFloats (back - toDoubles (fadeBackWhole));
+        const MI roundedUp = hn::RebindMask (di, hn::Ge (fadeBackFraction, hn::Set (DF(), 1.0f)));
+        fadeBackWhole = hn::IfThenElse (roundedUp, hn::Add (fadeBackWhole, hn::Set (di, 1)), fadeBackWhole);
+        fadeBackFraction = hn::IfThenZeroElse (hn::RebindMask (DF(), roundedUp), fadeBackFraction);
         fades = { hn::Gt (crossfade.lo, hn::Zero (DD())), hn::Gt (crossfade.hi, hn::Zero (DD())) };
         delay = load (L.delay, base);
         combPrev = load (L.combPrev, base);
@@ -306,81 +306,60 @@ struct SampleKernel
 
     // Over most stretches each lane's comb reads, and then writes, a run of neighbouring samples that
     // the stretch's writes do not reach: then they go as a few loads and stores per lane, turned
-    // between lanes and samples, instead of a gather and a scatter per sample. Whether the stretch is
-    // one of them: whole blocks of lanes' width, taps one after the other, and in every sounding lane
-    // neither run wrapping round the line nor the two overlapping.
-    HWY_INLINE bool combRunsApart (MF alive, int32_t length, const VI* taps) const
+    // between lanes and samples, instead of a load per lane and sample. Whether the stretch is one of
+    // them: whole blocks of lanes' width, taps one after the other (tapLead: each sample's tap less
+    // its sample number, its lowest and highest over the stretch), no lane's writes wrapping round
+    // its line, and in every sounding lane the reads neither wrapping nor meeting the writes.
+    HWY_INLINE bool combRunsApart (MF alive, int32_t length, VI first, VI lowestLead, VI highestLead) const
     {
         const DF d;
         const DI di;
         const int32_t n = static_cast<int32_t> (hn::Lanes (d));
         if (length % n != 0)
             return false;
-        const VI first = taps[0];
-        MI apart = hn::Lt (hn::Add (first, hn::Set (di, length)), hn::Set (di, SampleVoice::delayLineSize));
-        apart = hn::And (apart, hn::Lt (hn::Add (writeIndex, hn::Set (di, length)), hn::Set (di, SampleVoice::delayLineSize + 1)));
-        apart = hn::And (apart, hn::Or (hn::Lt (hn::Add (first, hn::Set (di, length)), writeIndex),
-                                        hn::Gt (first, hn::Sub (hn::Add (writeIndex, hn::Set (di, length)), hn::Set (di, 1)))));
-        for (int32_t k = 1; k < length; ++k)
-            apart = hn::And (apart, hn::Eq (taps[k], hn::Add (first, hn::Set (di, k))));
+        const VI runEnd = hn::Add (hn::And (writeIndex, hn::Set (di, SampleVoice::delayLineSize - 1)), hn::Set (di, length));
+        if (! hn::AllFalse (di, hn::Gt (runEnd, hn::Set (di, SampleVoice::delayLineSize))))
+            return false;
+        const VI w = hn::Sub (runEnd, hn::Set (di, length));
+        MI apart = hn::Eq (lowestLead, highestLead);
+        apart = hn::And (apart, hn::Lt (hn::Add (first, hn::Set (di, length)), hn::Set (di, SampleVoice::delayLineSize)));
+        apart = hn::And (apart, hn::Or (hn::Lt (hn::Add (first, hn::Set (di, length)), w), hn::Gt (first, hn::Sub (runEnd, hn::Set (di, 1)))));
         return hn::AllFalse (d, hn::AndNot (hn::RebindMask (d, apart), alive));
     }
 
-    // Where the comb's runs lie apart, each sounding lane's run of first taps and of second taps, as
-    // one vector of lanes per sample; false, and nothing read, where they do not.
-    HWY_INLINE bool readCombWindows (const BankFrame& F, MF alive, int32_t length, const VI* taps, VF* first, VF* second) const
+    // The comb over a stretch whose runs lie apart (combRunsApart), a block of lanes' width at a
+    // time: each lane's run of first taps and of second taps is loaded and turned into one vector of
+    // lanes per sample, rung, and what the line takes in turned back and stored as a run per lane.
+    // Lanes that do not sound read and write runs of their own line too, so no lane needs a test.
+    template <typename Ring>
+    HWY_INLINE void ringWindows (const BankFrame& F, int32_t length, VI first, Ring&& ring) const
     {
-        if constexpr (hn::MaxLanes (DF()) > 8)
-            return false;
-        if (! combRunsApart (alive, length, taps))
-            return false;
-        const DF d;
-        const int32_t n = static_cast<int32_t> (hn::Lanes (d));
-        alignas (64) int32_t line[hn::MaxLanes (DF())], from[hn::MaxLanes (DF())];
-        hn::Store (combBase, DI(), line);
-        hn::Store (taps[0], DI(), from);
-        const uint32_t sounding = laneBits (alive, 0);
-        for (int32_t block = 0; block < length; block += n)
+        if constexpr (hn::MaxLanes (DF()) <= 8)
         {
-            VF rowsFirst[8], rowsSecond[8];
-            for (int32_t lane = 0; lane < n; ++lane)
+            const DF d;
+            const int32_t n = static_cast<int32_t> (hn::Lanes (d));
+            alignas (64) int32_t line[hn::MaxLanes (DF())], from[hn::MaxLanes (DF())], to[hn::MaxLanes (DF())];
+            hn::Store (combBase, DI(), line);
+            hn::Store (first, DI(), from);
+            hn::Store (hn::And (writeIndex, hn::Set (DI(), SampleVoice::delayLineSize - 1)), DI(), to);
+            for (int32_t block = 0; block < length; block += n)
             {
-                const bool reads = (sounding >> lane) & 1;
-                const float* run = F.comb + line[lane] + from[lane] + block;
-                rowsFirst[lane] = reads ? hn::LoadU (d, run) : hn::Zero (d);
-                rowsSecond[lane] = reads ? hn::LoadU (d, run + 1) : hn::Zero (d);
+                VF firstTaps[8], secondTaps[8];
+                for (int32_t lane = 0; lane < n; ++lane)
+                {
+                    const float* run = F.comb + line[lane] + from[lane] + block;
+                    firstTaps[lane] = hn::LoadU (d, run);
+                    secondTaps[lane] = hn::LoadU (d, run + 1);
+                }
+                transposeSquare (d, firstTaps);
+                transposeSquare (d, secondTaps);
+                VF written[8];
+                for (int32_t i = 0; i < n; ++i)
+                    written[i] = ring (block + i, firstTaps[i], secondTaps[i]);
+                transposeSquare (d, written);
+                for (int32_t lane = 0; lane < n; ++lane)
+                    hn::StoreU (written[lane], d, F.comb + line[lane] + to[lane] + block);
             }
-            transposeSquare (d, rowsFirst);
-            transposeSquare (d, rowsSecond);
-            for (int32_t i = 0; i < n; ++i)
-            {
-                first[block + i] = rowsFirst[i];
-                second[block + i] = rowsSecond[i];
-            }
-        }
-        return true;
-    }
-
-    // What readCombWindows's stretch writes, written[k] for sample k, as a run per sounding lane.
-    HWY_INLINE void writeCombWindows (const BankFrame& F, MF alive, int32_t length, const VF* written) const
-    {
-        if constexpr (hn::MaxLanes (DF()) > 8)
-            return;
-        const DF d;
-        const int32_t n = static_cast<int32_t> (hn::Lanes (d));
-        alignas (64) int32_t line[hn::MaxLanes (DF())], to[hn::MaxLanes (DF())];
-        hn::Store (combBase, DI(), line);
-        hn::Store (writeIndex, DI(), to);
-        const uint32_t sounding = laneBits (alive, 0);
-        for (int32_t block = 0; block < length; block += n)
-        {
-            VF rows[8];
-            for (int32_t i = 0; i < n; ++i)
-                rows[i] = written[block + i];
-            transposeSquare (d, rows);
-            for (int32_t lane = 0; lane < n; ++lane)
-                if ((sounding >> lane) & 1)
-                    hn::StoreU (rows[lane], d, F.comb + line[lane] + to[lane] + block);
         }
     }
 
@@ -401,7 +380,9 @@ struct SampleKernel
 
         for (int32_t k = 0; k < length; ++k)
         {
-            VF s = readRecording (F.recordings, offset, recordingLength, lastIndex, position);
+            const VI index = toInts (position);
+            const VF fraction = toFloats (position - toDoubles (index));
+            VF s = readRecording (F.recordings, offset, lastPair, index, fraction);
 
             // Equal-power crossfade into the loop start over the loop's last stretch. Its angle grows by
             // the same amount every sample, so its cosine and sine are turned on; a lane entering the
@@ -419,10 +400,10 @@ struct SampleKernel
                 }
                 turn (fadeCosine, fadeSine, fadeTurnCosine, fadeTurnSine);
 
-                const Doubles into = position - fadeStart;
                 const MF entering = hn::AndNot (wasFading, fading);
                 if (! hn::AllFalse (d, entering))
                 {
+                    const Doubles into = position - fadeStart;
                     const Doubles share = { hn::Min (hn::Div (into.lo, crossfade.lo), hn::Set (dd, 1.0)),
                                             hn::Min (hn::Div (into.hi, crossfade.hi), hn::Set (dd, 1.0)) };
                     const VF angle = hn::Div (hn::Mul (toFloats (share), hn::Set (d, 3.14159265358979f)), hn::Set (d, 2.0f));
@@ -430,7 +411,12 @@ struct SampleKernel
                     fadeSine = hn::IfThenElse (entering, hn::Sin (d, angle), fadeSine);
                 }
 
-                const VF s2 = readRecording (F.recordings, offset, recordingLength, lastIndex, loopStart + into);
+                // The same distance past the loop's start: fadeBack behind the position, in floats, as
+                // only the fraction's last places differ from the exact voice's double sum.
+                const MF borrow = hn::Lt (fraction, fadeBackFraction);
+                const VF fraction2 = hn::Add (hn::Sub (fraction, fadeBackFraction), hn::IfThenElseZero (borrow, one));
+                const VI index2 = hn::Add (hn::Sub (index, fadeBackWhole), hn::VecFromMask (di, hn::RebindMask (di, borrow)));
+                const VF s2 = readRecording (F.recordings, offset, lastPair, index2, fraction2);
                 s = hn::IfThenElse (fading, hn::Add (hn::Mul (s, fadeCosine), hn::Mul (fadeSine, s2)), s);
             }
             wasFading = fading;
@@ -465,6 +451,7 @@ struct SampleKernel
         const VI mask = hn::Set (di, SampleVoice::delayLineSize - 1);
         VI taps[longestSegment];
         VF fractions[longestSegment];
+        VI lowestLead = hn::Set (di, SampleVoice::delayLineSize), highestLead = hn::Set (di, -1);
         for (int32_t k = 0; k < length; ++k)
         {
             delay = hn::Add (delay, hn::Mul (hn::Sub (delayTarget, delay), hn::Set (d, 0.05f)));
@@ -473,6 +460,9 @@ struct SampleKernel
             const VI j = hn::ConvertTo (di, r);
             fractions[k] = hn::Sub (r, hn::ConvertTo (d, j));
             taps[k] = hn::And (j, mask);
+            const VI lead = hn::Sub (taps[k], hn::Set (di, k));
+            lowestLead = hn::Min (lowestLead, lead);
+            highestLead = hn::Max (highestLead, lead);
         }
 
         // Comb read with linear interpolation, then its one-zero low-pass; returns what the line takes in.
@@ -489,13 +479,9 @@ struct SampleKernel
             return hn::Add (hn::Mul (lp, feedback), inY1);
         };
 
-        VF firstTaps[longestSegment], secondTaps[longestSegment];
-        if (readCombWindows (F, alive, length, taps, firstTaps, secondTaps))
+        if (hn::MaxLanes (d) <= 8 && combRunsApart (alive, length, taps[0], lowestLead, highestLead))
         {
-            VF written[longestSegment];
-            for (int32_t k = 0; k < length; ++k)
-                written[k] = ring (k, firstTaps[k], secondTaps[k]);
-            writeCombWindows (F, alive, length, written);
+            ringWindows (F, length, taps[0], ring);
         }
         else
         {

@@ -28,7 +28,8 @@ bool sameControls (const Controls& a, const Controls& b) noexcept
 VoiceBank::VoiceBank()
     : synth (std::make_unique<SynthLanes>()),
       sampled (std::make_unique<SampleLanes>()),
-      comb (static_cast<size_t> (numLanes) * SampleVoice::delayLineSize, 0.0f)
+      // Past the last line, room for the runs a silent lane may read beyond the end of its own.
+      comb (static_cast<size_t> (numLanes) * SampleVoice::delayLineSize + 64, 0.0f)
 {
     frame.comb = comb.data();
 }
