@@ -166,19 +166,31 @@ close_like_a_user
 # --- third start: a factory sound from Options > Werksklänge ---------------------------------------
 # Positions in the window of JUCE's own Options button and popup menus: the button at the left of the
 # title bar, the submenu's row below the wrapper's items, its second item ("Alter Eber") to the right.
-start_app third
-xdotool mousemove --window "$window" 38 13 click 1
-sleep 1
-xdotool mousemove --window "$window" 95 140
-sleep 1
-xdotool mousemove --window "$window" 298 164
-sleep 0.5
-[ "$xwd_ok" = 1 ] && timeout 20 import -window root "$out/standalone-e2e-werksklaenge.png"
-xdotool click 1
-sleep 1
-close_like_a_user
-"${helper[@]}" check "$settings" | tee -a "$log" | grep -q ' age=1.0 .*call=1.0 gain=0.0 release=0.349' \
-    || fail "choosing Werksklaenge > Alter Eber did not load it"
+# A menu opens only after a moment, longer on a busy machine: when the choice did not arrive, the
+# program starts again and each menu gets longer to open.
+pick_alter_eber() { # seconds for each menu to open
+    start_app third
+    xdotool mousemove --window "$window" 38 13 click 1
+    sleep "$1"
+    xdotool mousemove --window "$window" 95 140
+    sleep "$1"
+    xdotool mousemove --window "$window" 298 164
+    sleep 0.5
+    [ "$xwd_ok" = 1 ] && timeout 20 import -window root "$out/standalone-e2e-werksklaenge.png"
+    xdotool click 1
+    sleep 1
+    # A menu left open would take the click on the close button for itself.
+    xdotool key Escape
+    sleep 0.2
+    close_like_a_user
+    "${helper[@]}" check "$settings" | tee -a "$log" | grep -q ' age=1.0 .*call=1.0 gain=0.0 release=0.349'
+}
+picked=0
+for seconds in 1 2 4; do
+    pick_alter_eber "$seconds" && { picked=1; break; }
+    say "Alter Eber did not arrive with ${seconds} s for each menu to open"
+done
+[ "$picked" = 1 ] || fail "choosing Werksklaenge > Alter Eber did not load it"
 say "Options > Werksklaenge > Alter Eber loaded the sound"
 
 say "PASS"
