@@ -217,7 +217,7 @@ HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, 
 
 struct SampleKernel
 {
-    VI countdown, writeIndex, offset, lastPair, combBase;
+    VI countdown, writeIndex, offset, lastPair, combBase; // writeIndex stays inside the line, as the exact voice's
     Doubles position, step, loopStart, loopEnd, crossfade;
     Doubles fadeStart, restart, span; // of the loop, fixed for the note
     // How far the crossfade's second read lies behind the first, fadeStart - loopStart, as whole
@@ -307,23 +307,24 @@ struct SampleKernel
     // Over most stretches each lane's comb reads, and then writes, a run of neighbouring samples that
     // the stretch's writes do not reach: then they go as a few loads and stores per lane, turned
     // between lanes and samples, instead of a load per lane and sample. Whether the stretch is one of
-    // them: whole blocks of lanes' width, taps one after the other (tapLead: each sample's tap less
-    // its sample number, its lowest and highest over the stretch), no lane's writes wrapping round
-    // its line, and in every sounding lane the reads neither wrapping nor meeting the writes.
+    // them: vectors of at most eight lanes (the blocks are turned as squares), whole blocks of lanes'
+    // width, taps one after the other (each sample's tap less its sample number, lowest and highest
+    // over the stretch, are the same), no lane's writes wrapping round its line, and in every sounding
+    // lane the reads neither wrapping nor meeting the writes.
     HWY_INLINE bool combRunsApart (MF alive, int32_t length, VI first, VI lowestLead, VI highestLead) const
     {
         const DF d;
         const DI di;
         const int32_t n = static_cast<int32_t> (hn::Lanes (d));
-        if (length % n != 0)
+        if (hn::MaxLanes (d) > 8 || length % n != 0)
             return false;
-        const VI runEnd = hn::Add (hn::And (writeIndex, hn::Set (di, SampleVoice::delayLineSize - 1)), hn::Set (di, length));
+        const VI runEnd = hn::Add (writeIndex, hn::Set (di, length));
         if (! hn::AllFalse (di, hn::Gt (runEnd, hn::Set (di, SampleVoice::delayLineSize))))
             return false;
-        const VI w = hn::Sub (runEnd, hn::Set (di, length));
         MI apart = hn::Eq (lowestLead, highestLead);
         apart = hn::And (apart, hn::Lt (hn::Add (first, hn::Set (di, length)), hn::Set (di, SampleVoice::delayLineSize)));
-        apart = hn::And (apart, hn::Or (hn::Lt (hn::Add (first, hn::Set (di, length)), w), hn::Gt (first, hn::Sub (runEnd, hn::Set (di, 1)))));
+        apart = hn::And (apart, hn::Or (hn::Lt (hn::Add (first, hn::Set (di, length)), writeIndex),
+                                        hn::Gt (first, hn::Sub (runEnd, hn::Set (di, 1)))));
         return hn::AllFalse (d, hn::AndNot (hn::RebindMask (d, apart), alive));
     }
 
@@ -341,7 +342,7 @@ struct SampleKernel
             alignas (64) int32_t line[hn::MaxLanes (DF())], from[hn::MaxLanes (DF())], to[hn::MaxLanes (DF())];
             hn::Store (combBase, DI(), line);
             hn::Store (first, DI(), from);
-            hn::Store (hn::And (writeIndex, hn::Set (DI(), SampleVoice::delayLineSize - 1)), DI(), to);
+            hn::Store (writeIndex, DI(), to);
             for (int32_t block = 0; block < length; block += n)
             {
                 VF firstTaps[8], secondTaps[8];
@@ -479,7 +480,7 @@ struct SampleKernel
             return hn::Add (hn::Mul (lp, feedback), inY1);
         };
 
-        if (hn::MaxLanes (d) <= 8 && combRunsApart (alive, length, taps[0], lowestLead, highestLead))
+        if (combRunsApart (alive, length, taps[0], lowestLead, highestLead))
         {
             ringWindows (F, length, taps[0], ring);
         }
