@@ -91,9 +91,15 @@ start_app() {
 }
 
 # The title bar's close button is the rightmost of JUCE's own title-bar buttons (26 px high).
+# On a busy machine a click can get lost (it failed once in a clean-clone run and never in dozens of
+# runs after it); like a user, the test clicks once more before it gives up.
 close_like_a_user() {
     xdotool mousemove --window "$window" $((window_width - 14)) 13 click 1
-    wait_for 20 bash -c "! kill -0 $app_pid" || fail "the close button did not end the program"
+    if ! wait_for 10 bash -c "! kill -0 $app_pid"; then
+        say "the program still runs 10 s after a click on the close button; clicking again"
+        xdotool mousemove --window "$window" $((window_width - 14)) 13 click 1
+        wait_for 20 bash -c "! kill -0 $app_pid" || fail "the close button did not end the program"
+    fi
     wait "$app_pid" || fail "the program ended with status $?"
     say "closed through the close button"
     cp "$settings" "$out/standalone-e2e.settings" 2>/dev/null || true
