@@ -221,12 +221,12 @@ struct Finish
     VF meanSquare, meanSquareCoef, drive, driveInverse, envelope, attackStep, releaseFactor;
     VF gate, gateTarget, gateCoef, outputGain, dcX1, dcY1;
 
-    // Turns length samples of tone into output, in place: loudness first (its mean square is the only
+    // Turns length samples of tone into output (k, sample), using tone as it goes: loudness first (its mean square is the only
     // thing carried from sample to sample), then the saturation of every sample on its own, then
     // envelope, gate, velocity and the DC blocker. beforeDrive (k), called in order, gives what scales
     // sample k on its way into the saturation. A lane whose release dies away leaves alive for ended.
-    template <typename BeforeDrive>
-    HWY_INLINE void run (VF* tone, int32_t length, BeforeDrive&& beforeDrive, MF releasing, MF& alive, MF& ended)
+    template <typename BeforeDrive, typename Output>
+    HWY_INLINE void run (VF* tone, int32_t length, BeforeDrive&& beforeDrive, MF releasing, MF& alive, MF& ended, Output&& output)
     {
         const DF d;
         // The smoothers as one multiply-add each, x (1 - c) + target c: a shorter chain from sample to
@@ -250,6 +250,22 @@ struct Finish
         for (int32_t k = 0; k < length; ++k)
             tone[k] = hn::Mul (saturated (tone[k]), driveInverse);
 
+        // While every sounding lane is held at full level (attack over, no release), the envelope
+        // stays at one and no lane can end: the same numbers at a third of the work.
+        const MF held = hn::AndNot (releasing, hn::Eq (envelope, one));
+        if (hn::AllFalse (d, hn::AndNot (held, alive)))
+        {
+            for (int32_t k = 0; k < length; ++k)
+            {
+                gate = hn::MulAdd (gate, gateKeep, gateStep);
+                const VF out = hn::Mul (hn::Mul (gate, tone[k]), outputGain);
+                dcY1 = hn::MulAdd (hn::Set (d, 0.9985f), dcY1, hn::Sub (out, dcX1));
+                dcX1 = out;
+                output (k, hn::IfThenElseZero (alive, dcY1));
+            }
+            return;
+        }
+
         for (int32_t k = 0; k < length; ++k)
         {
             const VF rising = hn::Min (hn::Add (envelope, attackStep), hn::Set (d, 1.0f));
@@ -261,7 +277,7 @@ struct Finish
             dcY1 = hn::MulAdd (hn::Set (d, 0.9985f), dcY1, hn::Sub (out, dcX1));
             dcX1 = out;
 
-            tone[k] = hn::IfThenElseZero (alive, dcY1);
+            output (k, hn::IfThenElseZero (alive, dcY1));
             ended = hn::Or (ended, gone);
             alive = hn::AndNot (gone, alive);
         }
@@ -364,21 +380,59 @@ struct Mix
     {
         const DF d;
         const int32_t at = i * static_cast<int32_t> (hn::Lanes (d));
+        // Both sides even for a mono output: cheaper than asking every sample.
         hn::Store (hn::Add (hn::Load (d, left + at), hn::Mul (s, gainLeft)), d, left + at);
-        if (! mono)
-            hn::Store (hn::Add (hn::Load (d, right + at), hn::Mul (s, gainRight)), d, right + at);
+        hn::Store (hn::Add (hn::Load (d, right + at), hn::Mul (s, gainRight)), d, right + at);
     }
 
     HWY_INLINE void addInto (float* outLeft, float* outRight, int32_t numSamples) const
     {
+        addSums (left, outLeft, numSamples);
+        if (! mono)
+            addSums (right, outRight, numSamples);
+    }
+
+    // The sum over the lanes of each sample's vector, added to out.
+    static HWY_INLINE void addSums (const float* lanes, float* out, int32_t numSamples)
+    {
         const DF d;
         const int32_t n = static_cast<int32_t> (hn::Lanes (d));
-        for (int32_t i = 0; i < numSamples; ++i)
+        int32_t i = 0;
+        if constexpr (hn::MaxLanes (DF()) <= 8)
+            for (; i + n <= numSamples; i += n)
+                hn::StoreU (hn::Add (hn::LoadU (d, out + i), sumsOfLanes (lanes + i * n)), d, out + i);
+        for (; i < numSamples; ++i)
+            out[i] += hn::GetLane (hn::SumOfLanes (d, hn::Load (d, lanes + i * n)));
+    }
+
+    // The lane sums of n vectors in a row, as one vector, for four or eight lanes: neighbouring rows
+    // are interleaved and added, twice, and for eight lanes the halves of the blocks once more.
+    static HWY_INLINE VF sumsOfLanes (const float* rows)
+    {
+        const DF d;
+        if constexpr (hn::MaxLanes (DF()) <= 8)
         {
-            outLeft[i] += hn::GetLane (hn::SumOfLanes (d, hn::Load (d, left + i * n)));
-            if (! mono)
-                outRight[i] += hn::GetLane (hn::SumOfLanes (d, hn::Load (d, right + i * n)));
+            const hn::Repartition<uint64_t, DF> d64;
+            const int32_t n = static_cast<int32_t> (hn::Lanes (d));
+            VF pairs[4], quads[2];
+            for (int32_t r = 0; r < n; r += 2)
+            {
+                const VF a = hn::Load (d, rows + r * n);
+                const VF b = hn::Load (d, rows + (r + 1) * n);
+                pairs[r / 2] = hn::Add (hn::InterleaveLower (d, a, b), hn::InterleaveUpper (d, a, b));
+            }
+            for (int32_t q = 0; q < n / 4; ++q)
+            {
+                const auto x = hn::BitCast (d64, pairs[2 * q]);
+                const auto y = hn::BitCast (d64, pairs[2 * q + 1]);
+                quads[q] = hn::Add (hn::BitCast (d, hn::InterleaveLower (d64, x, y)), hn::BitCast (d, hn::InterleaveUpper (d64, x, y)));
+            }
+            if constexpr (hn::MaxLanes (DF()) == 8)
+                if (n == 8)
+                    return hn::Add (hn::ConcatLowerLower (d, quads[1], quads[0]), hn::ConcatUpperUpper (d, quads[1], quads[0]));
+            return quads[0];
         }
+        return hn::Zero (d);
     }
 };
 
@@ -405,8 +459,6 @@ HWY_INLINE uint32_t renderVector (LanesType& L, int32_t base, const BankFrame& F
 
     Kernel v;
     v.loadFrom (L, base);
-    VF out[longestSegment];
-
     for (int32_t i = 0; i < numSamples;)
     {
         const MI due = hn::Lt (v.countdown, hn::Set (di, 2));
@@ -424,9 +476,7 @@ HWY_INLINE uint32_t renderVector (LanesType& L, int32_t base, const BankFrame& F
         v.countdown = hn::Sub (v.countdown, hn::Set (di, length - 1));
 
         MF ended = hn::Lt (gainRight, hn::Set (d, -hwy::HighestValue<float>()));
-        v.render (F, releasing, length, out, active, ended);
-        for (int32_t k = 0; k < length; ++k)
-            mix.add (out[k], gainLeft, gainRight, i + k);
+        v.render (F, releasing, length, active, ended, [&] (int32_t k, VF s) { mix.add (s, gainLeft, gainRight, i + k); });
 
         endedLanes = hn::Or (endedLanes, ended);
         i += length;

@@ -20,6 +20,8 @@
 #include "voices/SampleVoice.h"
 #include "voices/Transpose-inl.h"
 
+#include <cstring>
+
 HWY_BEFORE_NAMESPACE();
 namespace pig
 {
@@ -107,21 +109,55 @@ HWY_INLINE Doubles toDoubles (VI x)
     return { hn::PromoteTo (dd, hn::LowerHalf (x)), hn::PromoteTo (dd, hn::UpperHalf (hn::Half<DI>(), x)) };
 }
 
-// base[index] and base[index + 1] of every lane. One lane at a time: on the processors at hand this
-// beats two gathers.
+// The bits of a whole number 0 <= x < 2^23 lifted by 2^23: x itself plus the lift's bits, so x
+// is a subtraction away (or a mask, where a power of two at most 2^23 is wanted). Cheaper than a
+// conversion, which must also mind numbers beyond an int.
+HWY_INLINE VI wholeBits (VF x)
+{
+    const DF d;
+    return hn::BitCast (DI(), hn::Add (x, hn::Set (d, 8388608.0f)));
+}
+
+// Neighbouring pairs of floats, one pair from each address, side by side in a vector.
+template <class D>
+HWY_INLINE hn::Vec<D> pairsAt (D d, const float* const* from)
+{
+    if constexpr (hn::MaxLanes (d) == 2)
+    {
+        return hn::LoadU (d, from[0]);
+    }
+    else
+    {
+        const hn::Half<D> dh;
+        return hn::Combine (d, pairsAt (dh, from + hn::MaxLanes (dh) / 2), pairsAt (dh, from));
+    }
+}
+
+// base[index] and base[index + 1] of every lane. Each lane's pair comes in one load; in every block of
+// four lanes, the first two lanes' pairs go into one vector and the last two's into another, and two
+// rounds of interleaving part them into firsts and seconds. On the processors at hand this beats
+// gathers, and a load per lane and sample.
 HWY_INLINE void loadNeighbours (const float* base, VI index, VF& first, VF& second)
 {
     const DF d;
-    alignas (64) int32_t at[hn::MaxLanes (DF())];
-    alignas (64) float a[hn::MaxLanes (DF())], b[hn::MaxLanes (DF())];
-    hn::Store (index, DI(), at);
-    for (size_t lane = 0; lane < hn::Lanes (d); ++lane)
+    constexpr size_t pairs = hn::MaxLanes (DF()) / 2;
+    // Unsigned, as the indices never are negative: they widen to addresses at no cost.
+    alignas (64) uint32_t at[hn::MaxLanes (DF())];
+    hn::Store (hn::BitCast (DU(), index), DU(), at);
+    const float* front[pairs];
+    const float* back[pairs];
+    for (size_t i = 0; i < pairs; ++i)
     {
-        a[lane] = base[at[lane]];
-        b[lane] = base[at[lane] + 1];
+        const size_t lane = (i / 2) * 4 + i % 2;
+        front[i] = base + at[lane];
+        back[i] = base + at[lane + 2];
     }
-    first = hn::Load (d, a);
-    second = hn::Load (d, b);
+    const VF a = pairsAt (d, front);
+    const VF b = pairsAt (d, back);
+    const VF lower = hn::InterleaveLower (d, a, b);
+    const VF upper = hn::InterleaveUpper (d, a, b);
+    first = hn::InterleaveLower (d, lower, upper);
+    second = hn::InterleaveUpper (d, lower, upper);
 }
 
 // The recording between each lane's sample index and the next, linearly interpolated by fraction
@@ -366,86 +402,161 @@ struct SampleKernel
 
     // pig::SampleVoice::nextSample for length samples without a control update, in two stages: the
     // recording with its comb and sawtooth, then the nasal resonance and everything after it.
-    HWY_INLINE void render (const BankFrame& F, MF releasing, int32_t length, VF* out, MF& alive, MF& ended)
+    // The crossfade over a stretch: its cosine and sine, their turn per sample, the lanes that faded
+    // at the sample before.
+    struct Fade
+    {
+        VF cosine, sine, turnCosine, turnSine;
+        MF was;
+        bool turnReady = false;
+    };
+
+    // Equal-power crossfade into the loop start over the loop's last stretch, for s read at index and
+    // fraction in the lanes in fading. Its angle grows by the same amount every sample, so its cosine
+    // and sine are turned on; a lane entering the fade, or in it at the start of a stretch, takes them
+    // from the angle itself, share () of the way through the fade.
+    template <typename Share>
+    HWY_INLINE VF crossfaded (const BankFrame& F, Fade& fade, MF fading, VF s, VI index, VF fraction, Share&& share) const
     {
         const DF d;
         const DI di;
+        const VF one = hn::Set (d, 1.0f);
+        if (! hn::AllFalse (d, fading))
+        {
+            if (! fade.turnReady)
+            {
+                const VF turnAngle = hn::Mul (toFloats ({ hn::Div (step.lo, crossfade.lo), hn::Div (step.hi, crossfade.hi) }),
+                                              hn::Set (d, 3.14159265358979f / 2.0f));
+                fade.turnCosine = hn::Cos (d, turnAngle);
+                fade.turnSine = hn::Sin (d, turnAngle);
+                fade.turnReady = true;
+            }
+            turn (fade.cosine, fade.sine, fade.turnCosine, fade.turnSine);
+
+            const MF entering = hn::AndNot (fade.was, fading);
+            if (! hn::AllFalse (d, entering))
+            {
+                const VF angle = hn::Div (hn::Mul (share(), hn::Set (d, 3.14159265358979f)), hn::Set (d, 2.0f));
+                fade.cosine = hn::IfThenElse (entering, hn::Cos (d, angle), fade.cosine);
+                fade.sine = hn::IfThenElse (entering, hn::Sin (d, angle), fade.sine);
+            }
+
+            // The same distance past the loop's start: fadeBack behind the position, in floats, as
+            // only the fraction's last places differ from the exact voice's double sum.
+            const MF borrow = hn::Lt (fraction, fadeBackFraction);
+            const VF fraction2 = hn::Add (hn::Sub (fraction, fadeBackFraction), hn::IfThenElseZero (borrow, one));
+            const VI index2 = hn::Add (hn::Sub (index, fadeBackWhole), hn::VecFromMask (di, hn::RebindMask (di, borrow)));
+            const VF s2 = readRecording (F.recordings, offset, lastPair, index2, fraction2);
+            s = hn::IfThenElse (fading, hn::Add (hn::Mul (s, fade.cosine), hn::Mul (fade.sine, s2)), s);
+        }
+        fade.was = fading;
+        return s;
+    }
+
+    // One sample of the recording as pig::SampleVoice reads it, its position kept in double precision
+    // and moved on, round the loop where it reaches the loop's end.
+    HWY_INLINE VF readExactly (const BankFrame& F, Fade& fade, MF alive)
+    {
+        const DF d;
         const DD dd;
+        const VI index = toInts (position);
+        const VF fraction = toFloats (position - toDoubles (index));
+        const MF fading = hn::And (alive, toFloatMask (fades & atLeast (position, fadeStart)));
+        const VF s = crossfaded (F, fade, fading, readRecording (F.recordings, offset, lastPair, index, fraction), index, fraction, [&] {
+            const Doubles into = position - fadeStart;
+            return toFloats ({ hn::Min (hn::Div (into.lo, crossfade.lo), hn::Set (dd, 1.0)),
+                               hn::Min (hn::Div (into.hi, crossfade.hi), hn::Set (dd, 1.0)) });
+        });
+
+        const Doubles advanced = position + step;
+        const DoubleMask pastEnd = atLeast (advanced, loopEnd);
+        position = advanced;
+        if (! hn::AllFalse (d, hn::And (alive, toFloatMask (pastEnd))))
+        {
+            fade.was = hn::AndNot (toFloatMask (pastEnd), fade.was);
+            const Doubles excess = advanced - loopEnd;
+            position = select (pastEnd, restart + excess, advanced);
+
+            // A jump past the whole loop (tiny loops, fast playback) is rare: those lanes take the exact path.
+            const MF far = hn::And (alive, toFloatMask (pastEnd & atLeast (excess, span)));
+            if (! hn::AllFalse (d, far))
+            {
+                Lanes<double> from, to, ls, le, xf;
+                storeDoubles (advanced, from, 0);
+                storeDoubles (position, to, 0);
+                storeDoubles (loopStart, ls, 0);
+                storeDoubles (loopEnd, le, 0);
+                storeDoubles (crossfade, xf, 0);
+                forEachLane (far, 0, [&] (int32_t i) { to[i] = wrapIntoLoop (from[i], ls[i], le[i], xf[i]); });
+                position = loadDoubles (to, 0);
+            }
+        }
+        return s;
+    }
+
+    // How many of the next samples, at most most, no sounding lane reaches the loop's end in: a whole
+    // step short of it, so that rounding never matters.
+    HWY_INLINE int32_t beforeLoopEnd (MF alive, int32_t most) const
+    {
+        const DD dd;
+        const Doubles left = loopEnd - position;
+        const Doubles samples = { hn::Div (left.lo, step.lo), hn::Div (left.hi, step.hi) };
+        const DoubleMask sounding = toDoubleMask (alive);
+        const VD far = hn::Set (dd, static_cast<double> (most + 1));
+        const VD fewest = hn::Min (hn::IfThenElse (sounding.lo, samples.lo, far), hn::IfThenElse (sounding.hi, samples.hi, far));
+        const double whole = std::floor (hn::GetLane (hn::MinOfLanes (dd, fewest)));
+        return whole >= 1.0 ? static_cast<int32_t> (std::min (whole - 1.0, static_cast<double> (most))) : 0;
+    }
+
+    // count samples of the recording in which no sounding lane reaches the loop's end: each lane's
+    // reads lie a whole number of samples and a fraction past where it stands at the first, so only
+    // that fraction and the steps after it are worked out, in single precision (a millionth of a
+    // sample or less from the exact voice's double sums). The positions themselves go on in double.
+    HWY_INLINE void readRun (const BankFrame& F, Fade& fade, MF alive, VF* recording, int32_t count)
+    {
+        const DF d;
+        const DI di;
+        const VI start = toInts (position);
+        const Doubles startD = toDoubles (start);
+        const VI startLess = hn::Sub (start, wholeBits (hn::Zero (d)));
+        const VF startFraction = toFloats (position - startD);
+        const VF stepF = toFloats (step);
+        const VF fadeAt = toFloats (fadeStart - startD);
+        const MF fadingLanes = hn::And (alive, toFloatMask (fades));
+        const VF crossfadeF = toFloats (crossfade);
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const VF past = hn::MulAdd (hn::Set (d, static_cast<float> (k)), stepF, startFraction);
+            const VF whole = hn::Floor (past);
+            const VF fraction = hn::Sub (past, whole);
+            const VI index = hn::Add (wholeBits (whole), startLess);
+            const MF fading = hn::And (fadingLanes, hn::Ge (past, fadeAt));
+            recording[k] = crossfaded (F, fade, fading, readRecording (F.recordings, offset, lastPair, index, fraction), index, fraction,
+                                       [&] { return hn::Min (hn::Div (hn::Sub (past, fadeAt), crossfadeF), hn::Set (d, 1.0f)); });
+            position = position + step;
+        }
+    }
+
+    template <typename Output>
+    HWY_INLINE void render (const BankFrame& F, MF releasing, int32_t length, MF& alive, MF& ended, Output&& output)
+    {
+        const DF d;
+        const DI di;
         const VF one = hn::Set (d, 1.0f);
         const float tune = std::min (std::max (F.controls.tune, 0.0f), 1.0f);
         const VF t = hn::Set (d, tune);
-        VF fadeCosine = one, fadeSine = hn::Zero (d), fadeTurnCosine = one, fadeTurnSine = hn::Zero (d);
-        MF wasFading = hn::Lt (one, hn::Zero (d)); // none
-        bool turnReady = false;
-        VF recording[longestSegment], ringing[longestSegment];
+        Fade fade { one, hn::Zero (d), one, hn::Zero (d), hn::Lt (one, hn::Zero (d)) };
+        VF recording[longestSegment], ringing[longestSegment], out[longestSegment];
 
-        for (int32_t k = 0; k < length; ++k)
+        // Runs of samples read in single precision, each up to a sample where some lane may reach the
+        // loop's end, which is read exactly.
+        for (int32_t k = 0; k < length;)
         {
-            const VI index = toInts (position);
-            const VF fraction = toFloats (position - toDoubles (index));
-            VF s = readRecording (F.recordings, offset, lastPair, index, fraction);
-
-            // Equal-power crossfade into the loop start over the loop's last stretch. Its angle grows by
-            // the same amount every sample, so its cosine and sine are turned on; a lane entering the
-            // fade, or in it at the start of a stretch, takes them from the angle itself.
-            const MF fading = hn::And (alive, toFloatMask (fades & atLeast (position, fadeStart)));
-            if (! hn::AllFalse (d, fading))
-            {
-                if (! turnReady)
-                {
-                    const VF turnAngle = hn::Mul (toFloats ({ hn::Div (step.lo, crossfade.lo), hn::Div (step.hi, crossfade.hi) }),
-                                                  hn::Set (d, 3.14159265358979f / 2.0f));
-                    fadeTurnCosine = hn::Cos (d, turnAngle);
-                    fadeTurnSine = hn::Sin (d, turnAngle);
-                    turnReady = true;
-                }
-                turn (fadeCosine, fadeSine, fadeTurnCosine, fadeTurnSine);
-
-                const MF entering = hn::AndNot (wasFading, fading);
-                if (! hn::AllFalse (d, entering))
-                {
-                    const Doubles into = position - fadeStart;
-                    const Doubles share = { hn::Min (hn::Div (into.lo, crossfade.lo), hn::Set (dd, 1.0)),
-                                            hn::Min (hn::Div (into.hi, crossfade.hi), hn::Set (dd, 1.0)) };
-                    const VF angle = hn::Div (hn::Mul (toFloats (share), hn::Set (d, 3.14159265358979f)), hn::Set (d, 2.0f));
-                    fadeCosine = hn::IfThenElse (entering, hn::Cos (d, angle), fadeCosine);
-                    fadeSine = hn::IfThenElse (entering, hn::Sin (d, angle), fadeSine);
-                }
-
-                // The same distance past the loop's start: fadeBack behind the position, in floats, as
-                // only the fraction's last places differ from the exact voice's double sum.
-                const MF borrow = hn::Lt (fraction, fadeBackFraction);
-                const VF fraction2 = hn::Add (hn::Sub (fraction, fadeBackFraction), hn::IfThenElseZero (borrow, one));
-                const VI index2 = hn::Add (hn::Sub (index, fadeBackWhole), hn::VecFromMask (di, hn::RebindMask (di, borrow)));
-                const VF s2 = readRecording (F.recordings, offset, lastPair, index2, fraction2);
-                s = hn::IfThenElse (fading, hn::Add (hn::Mul (s, fadeCosine), hn::Mul (fadeSine, s2)), s);
-            }
-            wasFading = fading;
-
-            const Doubles advanced = position + step;
-            const DoubleMask pastEnd = atLeast (advanced, loopEnd);
-            position = advanced;
-            if (! hn::AllFalse (d, hn::And (alive, toFloatMask (pastEnd))))
-            {
-                wasFading = hn::AndNot (toFloatMask (pastEnd), wasFading);
-                const Doubles excess = advanced - loopEnd;
-                position = select (pastEnd, restart + excess, advanced);
-
-                // A jump past the whole loop (tiny loops, fast playback) is rare: those lanes take the exact path.
-                const MF far = hn::And (alive, toFloatMask (pastEnd & atLeast (excess, span)));
-                if (! hn::AllFalse (d, far))
-                {
-                    Lanes<double> from, to, ls, le, xf;
-                    storeDoubles (advanced, from, 0);
-                    storeDoubles (position, to, 0);
-                    storeDoubles (loopStart, ls, 0);
-                    storeDoubles (loopEnd, le, 0);
-                    storeDoubles (crossfade, xf, 0);
-                    forEachLane (far, 0, [&] (int32_t i) { to[i] = wrapIntoLoop (from[i], ls[i], le[i], xf[i]); });
-                    position = loadDoubles (to, 0);
-                }
-            }
-            recording[k] = s;
+            const int32_t run = beforeLoopEnd (alive, length - k);
+            readRun (F, fade, alive, recording + k, run);
+            k += run;
+            if (k < length)
+                recording[k++] = readExactly (F, fade, alive);
         }
 
         // The comb: its delay glides on by itself, so every sample's taps come first.
@@ -458,9 +569,9 @@ struct SampleKernel
             delay = hn::Add (delay, hn::Mul (hn::Sub (delayTarget, delay), hn::Set (d, 0.05f)));
             const VI at = hn::And (hn::Add (writeIndex, hn::Set (di, k)), mask);
             const VF r = hn::Add (hn::Sub (hn::ConvertTo (d, at), delay), hn::Set (d, static_cast<float> (SampleVoice::delayLineSize)));
-            const VI j = hn::ConvertTo (di, r);
-            fractions[k] = hn::Sub (r, hn::ConvertTo (d, j));
-            taps[k] = hn::And (j, mask);
+            const VF whole = hn::Floor (r);
+            fractions[k] = hn::Sub (r, whole);
+            taps[k] = hn::And (wholeBits (whole), mask); // the line's length divides 2^23
             const VI lead = hn::Sub (taps[k], hn::Set (di, k));
             lowestLead = hn::Min (lowestLead, lead);
             highestLead = hn::Max (highestLead, lead);
@@ -553,7 +664,7 @@ struct SampleKernel
             out[k] = hn::MulAdd (hn::Mul (b, hn::Set (d, 0.16666667f)), resonatorGain, m);
         }
 
-        finish.run (out, length, [&] (int32_t) { return one; }, releasing, alive, ended);
+        finish.run (out, length, [&] (int32_t) { return one; }, releasing, alive, ended, output);
     }
 };
 

@@ -290,10 +290,12 @@ struct SynthKernel
 
     // pig::Voice::nextSample for length samples without a control update, in three stages: the folds
     // and breath noise, the throat's six resonators, and everything after the throat.
-    HWY_INLINE void render (const BankFrame&, MF releasing, int32_t length, VF* out, MF& alive, MF& ended)
+    template <typename Output>
+    HWY_INLINE void render (const BankFrame&, MF releasing, int32_t length, MF& alive, MF& ended, Output&& output)
     {
         const DF d;
         const VF one = hn::Set (d, 1.0f);
+        VF out[longestSegment];
 
         for (int32_t k = 0; k < length; ++k)
         {
@@ -342,7 +344,7 @@ struct SynthKernel
             tremoloPhase = hn::IfThenElse (hn::Ge (tremoloPhase, one), hn::Sub (tremoloPhase, one), tremoloPhase);
             turn (tremoloCosine, tremoloSine, tremoloTurnCosine, tremoloTurnSine);
             return hn::NegMulAdd (tremoloDepth, hn::MulAdd (half, tremoloSine, half), one);
-        }, releasing, alive, ended);
+        }, releasing, alive, ended, output);
 
         // The release's pitch drop follows its own progress, which no sample feeds back into.
         if (hn::AllFalse (d, releasing))
