@@ -99,6 +99,39 @@ HWY_INLINE VF reciprocal (VF x)
     return hn::Mul (guess, hn::NegMulAdd (x, guess, hn::Set (d, 2.0f)));
 }
 
+// The sine and cosine of an angle given in turns (a whole circle is one), a unit or two in the last
+// place from the true values: the angle is brought to the nearest quarter turn, the rest (at most an
+// eighth of a turn) goes through short series, and the quarter turns swap and negate them. A third
+// of what a sine and a cosine on their own cost.
+HWY_INLINE void sineAndCosine (VF turns, VF& sine, VF& cosine)
+{
+    const DF d;
+    const DI di;
+    const VF quarters = hn::Round (hn::Mul (turns, hn::Set (d, 4.0f)));
+    const VF x = hn::Mul (hn::NegMulAdd (quarters, hn::Set (d, 0.25f), turns), hn::Set (d, twoPi));
+    const VF y = hn::Mul (x, x);
+    // Taylor series to x^9 and x^10: within 2e-9 for |x| <= pi / 4.
+    VF s = hn::MulAdd (y, hn::Set (d, 1.0f / 362880.0f), hn::Set (d, -1.0f / 5040.0f));
+    s = hn::MulAdd (y, s, hn::Set (d, 1.0f / 120.0f));
+    s = hn::MulAdd (y, s, hn::Set (d, -1.0f / 6.0f));
+    s = hn::MulAdd (hn::Mul (x, y), s, x);
+    VF c = hn::MulAdd (y, hn::Set (d, -1.0f / 3628800.0f), hn::Set (d, 1.0f / 40320.0f));
+    c = hn::MulAdd (y, c, hn::Set (d, -1.0f / 720.0f));
+    c = hn::MulAdd (y, c, hn::Set (d, 1.0f / 24.0f));
+    c = hn::MulAdd (y, c, hn::Set (d, -0.5f));
+    c = hn::MulAdd (y, c, hn::Set (d, 1.0f));
+
+    // Quarter turns 0 to 3: (s, c), (c, -s), (-s, -c), (-c, s).
+    const VI q = hn::ConvertTo (di, quarters);
+    const MF odd = hn::RebindMask (d, hn::Ne (hn::And (q, hn::Set (di, 1)), hn::Zero (di)));
+    const MF sineNegative = hn::RebindMask (d, hn::Ne (hn::And (q, hn::Set (di, 2)), hn::Zero (di)));
+    const MF cosineNegative = hn::RebindMask (d, hn::Ne (hn::And (hn::Add (q, hn::Set (di, 1)), hn::Set (di, 2)), hn::Zero (di)));
+    const VF sw = hn::IfThenElse (odd, c, s);
+    const VF cw = hn::IfThenElse (odd, s, c);
+    sine = hn::IfThenElse (sineNegative, hn::Neg (sw), sw);
+    cosine = hn::IfThenElse (cosineNegative, hn::Neg (cw), cw);
+}
+
 HWY_INLINE VF tangent (VF x)
 {
     const DF d;
@@ -331,16 +364,17 @@ HWY_INLINE void resetOscillator (const MF tick, const Lanes<float>& phase, VF st
                                  Lanes<float>& turnSine, Lanes<float>& turnCosine, Lanes<float>& turnStep, int32_t base)
 {
     const DF d;
-    const VF angle = hn::Mul (hn::Set (d, twoPi), load (phase, base));
-    storeWhere (tick, hn::Sin (d, angle), sine, base);
-    storeWhere (tick, hn::Cos (d, angle), cosine, base);
+    VF s, c;
+    sineAndCosine (load (phase, base), s, c);
+    storeWhere (tick, s, sine, base);
+    storeWhere (tick, c, cosine, base);
 
     const MF moved = hn::And (tick, hn::Not (hn::Eq (step, load (turnStep, base))));
     if (hn::AllFalse (d, moved))
         return;
-    const VF turnAngle = hn::Mul (hn::Set (d, twoPi), step);
-    storeWhere (moved, hn::Sin (d, turnAngle), turnSine, base);
-    storeWhere (moved, hn::Cos (d, turnAngle), turnCosine, base);
+    sineAndCosine (step, s, c);
+    storeWhere (moved, s, turnSine, base);
+    storeWhere (moved, c, turnCosine, base);
     storeWhere (moved, step, turnStep, base);
 }
 

@@ -425,10 +425,9 @@ struct SampleKernel
         {
             if (! fade.turnReady)
             {
-                const VF turnAngle = hn::Mul (toFloats ({ hn::Div (step.lo, crossfade.lo), hn::Div (step.hi, crossfade.hi) }),
-                                              hn::Set (d, 3.14159265358979f / 2.0f));
-                fade.turnCosine = hn::Cos (d, turnAngle);
-                fade.turnSine = hn::Sin (d, turnAngle);
+                const VF turnTurns = hn::Mul (toFloats ({ hn::Div (step.lo, crossfade.lo), hn::Div (step.hi, crossfade.hi) }),
+                                              hn::Set (d, 0.25f));
+                sineAndCosine (turnTurns, fade.turnSine, fade.turnCosine);
                 fade.turnReady = true;
             }
             turn (fade.cosine, fade.sine, fade.turnCosine, fade.turnSine);
@@ -436,9 +435,10 @@ struct SampleKernel
             const MF entering = hn::AndNot (fade.was, fading);
             if (! hn::AllFalse (d, entering))
             {
-                const VF angle = hn::Div (hn::Mul (share(), hn::Set (d, 3.14159265358979f)), hn::Set (d, 2.0f));
-                fade.cosine = hn::IfThenElse (entering, hn::Cos (d, angle), fade.cosine);
-                fade.sine = hn::IfThenElse (entering, hn::Sin (d, angle), fade.sine);
+                VF sine, cosine;
+                sineAndCosine (hn::Mul (share(), hn::Set (d, 0.25f)), sine, cosine);
+                fade.cosine = hn::IfThenElse (entering, cosine, fade.cosine);
+                fade.sine = hn::IfThenElse (entering, sine, fade.sine);
             }
 
             // The same distance past the loop's start: fadeBack behind the position, in floats, as
@@ -578,17 +578,18 @@ struct SampleKernel
         }
 
         // Comb read with linear interpolation, then its one-zero low-pass; returns what the line takes in.
+        // Its sums are fused: the comb rings for long, but it is damped, so their rounding never
+        // piles up beyond what the exact voice's own rounding does.
         const auto ring = [&] (int32_t k, VF c0, VF c1) {
-            const VF f = fractions[k];
-            const VF c = hn::Add (hn::Mul (hn::Sub (one, f), c0), hn::Mul (f, c1));
-            const VF lp = hn::Add (hn::Mul (hn::Set (d, 0.75f), c), hn::Mul (hn::Set (d, 0.25f), combPrev));
+            const VF c = hn::MulAdd (fractions[k], hn::Sub (c1, c0), c0);
+            const VF lp = hn::MulAdd (hn::Set (d, 0.75f), c, hn::Mul (hn::Set (d, 0.25f), combPrev));
             combPrev = c;
 
             const VF s = recording[k];
             inY1 = hn::MulAdd (hn::Set (d, 0.995f), inY1, hn::Sub (s, inX1));
             inX1 = s;
             ringing[k] = lp;
-            return hn::Add (hn::Mul (lp, feedback), inY1);
+            return hn::MulAdd (lp, feedback, inY1);
         };
 
         if (combRunsApart (alive, length, taps[0], lowestLead, highestLead))
