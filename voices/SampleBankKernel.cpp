@@ -212,36 +212,45 @@ HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, 
     VF pitch = hn::Add (load (L.note, base), load (L.pitchBend, base));
     if (F.modWheel != 0.0f)
         pitch = hn::Add (pitch, hn::Mul (hn::Set (d, 0.9f * F.modWheel), clib::sinf (d, hn::Mul (hn::Set (d, twoPi), vibratoPhase))));
-    const VF f0 = frequencyOf (pitch);
-    const VF rate = hn::Set (d, F.sampleRate);
-    const VF subStep = hn::Div (f0, rate);
-    storeWhere (tick, subStep, L.subStep, base);
-    resetOscillator (tick, L.subPhase, subStep, L.subSine, L.subCosine, L.subTurnSine, L.subTurnCosine, L.subTurnStep, base);
+    const VF speed = hn::Mul (hn::Set (d, F.ageSpeed), load (L.speedRatio, base));
+    const MF afresh = tangentsAfresh (tick, L.tangentsUntilAfresh, base);
+
+    // What follows from the pitch and the playback speed alone is worked out again only in the lanes
+    // where either moved since (a held note without wheels keeps them): the same numbers.
+    const MF retune = hn::And (tick, hn::Not (hn::And (hn::Eq (pitch, load (L.tunedPitch, base)), hn::Eq (speed, load (L.tunedSpeed, base)))));
+    if (! hn::AllFalse (d, retune))
+    {
+        const VF f0 = frequencyOf (pitch);
+        const VF rate = hn::Set (d, F.sampleRate);
+        storeWhere (retune, hn::Div (f0, rate), L.subStep, base);
+
+        const VF period = hn::Div (rate, f0);
+        storeWhere (retune, hn::Min (hn::Max (hn::Sub (period, hn::Set (d, 0.25f)), hn::Set (d, 2.0f)), hn::Set (d, 16380.0f)),
+                    L.delayTarget, base);
+        // The comb rings down with a 0.6 s time constant at any pitch.
+        const VF feedback = clib::expf (d, hn::Div (hn::Neg (period), hn::Set (d, 0.6f * F.sampleRate)));
+        storeWhere (retune, hn::Min (feedback, hn::Set (d, 0.985f)), L.feedback, base);
+
+        // Playback speed in double, from the single-precision speed, as the exact voice has it.
+        const DD dd;
+        const Doubles speedD = { hn::PromoteTo (dd, hn::LowerHalf (speed)), hn::PromoteTo (dd, hn::UpperHalf (DH(), speed)) };
+        const Doubles regionRate = loadDoubles (L.regionRate, base);
+        const VD outputRate = hn::Set (dd, static_cast<double> (F.sampleRate));
+        const Doubles step = { hn::Div (hn::Mul (regionRate.lo, speedD.lo), outputRate), hn::Div (hn::Mul (regionRate.hi, speedD.hi), outputRate) };
+        storeDoubles (select (toDoubleMask (retune), step, loadDoubles (L.step, base)), L.step, base);
+
+        const VF throat = load (L.throat, base);
+        const VF nasalHigh = hn::Mul (hn::Set (d, 1.5f), f0);
+        const VF nasalLow = hn::Mul (hn::Set (d, 1250.0f), throat);
+        const VF nasal = hn::IfThenElse (hn::Lt (nasalLow, nasalHigh), nasalHigh, nasalLow);
+        tuneResonator (retune, afresh, nasal, hn::Set (d, 0.16666667f), F.sampleRate, L.tunedArgument, L.tangent, L.a1, L.a2, L.a3, base);
+
+        storeWhere (retune, pitch, L.tunedPitch, base);
+        storeWhere (retune, speed, L.tunedSpeed, base);
+    }
+    resetOscillator (tick, L.subPhase, load (L.subStep, base), L.subSine, L.subCosine, L.subTurnSine, L.subTurnCosine, L.subTurnStep, base);
     storeWhere (tick, hn::Set (d, F.followerAttack), L.followerAttack, base);
     storeWhere (tick, hn::Set (d, F.followerRelease), L.followerRelease, base);
-
-    const VF period = hn::Div (rate, f0);
-    storeWhere (tick, hn::Min (hn::Max (hn::Sub (period, hn::Set (d, 0.25f)), hn::Set (d, 2.0f)), hn::Set (d, 16380.0f)),
-                L.delayTarget, base);
-    // The comb rings down with a 0.6 s time constant at any pitch.
-    const VF feedback = clib::expf (d, hn::Div (hn::Neg (period), hn::Set (d, 0.6f * F.sampleRate)));
-    storeWhere (tick, hn::Min (feedback, hn::Set (d, 0.985f)), L.feedback, base);
-
-    // Playback speed in double, from the single-precision speed, as the exact voice has it.
-    const VF speed = hn::Mul (hn::Set (d, F.ageSpeed), load (L.speedRatio, base));
-    const DD dd;
-    const Doubles speedD = { hn::PromoteTo (dd, hn::LowerHalf (speed)), hn::PromoteTo (dd, hn::UpperHalf (DH(), speed)) };
-    const Doubles regionRate = loadDoubles (L.regionRate, base);
-    const VD outputRate = hn::Set (dd, static_cast<double> (F.sampleRate));
-    const Doubles step = { hn::Div (hn::Mul (regionRate.lo, speedD.lo), outputRate), hn::Div (hn::Mul (regionRate.hi, speedD.hi), outputRate) };
-    storeDoubles (select (toDoubleMask (tick), step, loadDoubles (L.step, base)), L.step, base);
-
-    const VF throat = load (L.throat, base);
-    const VF nasalHigh = hn::Mul (hn::Set (d, 1.5f), f0);
-    const VF nasalLow = hn::Mul (hn::Set (d, 1250.0f), throat);
-    const VF nasal = hn::IfThenElse (hn::Lt (nasalLow, nasalHigh), nasalHigh, nasalLow);
-    tuneResonator (tick, tangentsAfresh (tick, L.tangentsUntilAfresh, base), nasal, hn::Set (d, 0.16666667f), F.sampleRate,
-                   L.tunedArgument, L.tangent, L.a1, L.a2, L.a3, base);
     storeWhere (tick, hn::Set (d, 0.8f * c.snout), L.resonatorGain, base);
 
     storeWhere (tick, hn::Set (d, F.attackStep), L.attackStep, base);

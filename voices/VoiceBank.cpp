@@ -92,6 +92,7 @@ void VoiceBank::setSampleRate (float rate) noexcept
         for (auto& argument : synth->tunedArgument)
             argument[lane] = notYetTuned;
         sampled->tunedArgument[lane] = notYetTuned;
+        sampled->tunedPitch[lane] = notYetTuned;
     }
 }
 
@@ -229,6 +230,7 @@ void VoiceBank::startSample (int32_t lane, const SampleVoice& v, int32_t region,
     L.throat[lane] = throatScale (v.controls.age, v.note);
     L.tunedArgument[lane] = notYetTuned;
     L.tangent[lane] = notYetTuned;
+    L.tunedPitch[lane] = notYetTuned;
 
     std::fill_n (comb.begin() + static_cast<ptrdiff_t> (lane) * SampleVoice::delayLineSize, SampleVoice::delayLineSize, 0.0f);
 }

@@ -66,6 +66,7 @@ struct SampleLanes
     Lanes<float> note, velocity, pitchBend, phraseTime, nextBreath, vibratoPhase, speedRatio, throat;
     Lanes<float> tunedArgument, tangent, nextDrive, nextDriveInverse;
     Lanes<int32_t> tangentsUntilAfresh;
+    Lanes<float> tunedPitch, tunedSpeed; // what the pitch's and playback's settings were last worked out from
 
     // Mixing.
     Lanes<float> gainLeft, gainRight;
