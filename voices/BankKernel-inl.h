@@ -274,9 +274,10 @@ struct Finish
             const VF y = tone[k];
             meanSquare = hn::MulAdd (meanSquare, meanSquareKeep, hn::Mul (hn::Mul (y, y), meanSquareCoef));
             const VF x = hn::Add (meanSquare, hn::Set (d, 1e-9f));
+            // Half the inverse square root, from the estimate g and one Newton step: g (0.75 - 0.25 x g^2).
             const VF guess = hn::ApproximateReciprocalSqrt (x);
-            const VF inverseRoot = hn::Mul (guess, hn::Sub (hn::Set (d, 1.5f), hn::Mul (hn::Mul (hn::Set (d, 0.5f), x), hn::Mul (guess, guess))));
-            const VF loudness = hn::Min (hn::Max (hn::Mul (hn::Set (d, 0.5f), inverseRoot), hn::Set (d, 0.3f)), hn::Set (d, 5.0f));
+            const VF halfInverseRoot = hn::Mul (guess, hn::NegMulAdd (hn::Mul (x, hn::Mul (guess, guess)), hn::Set (d, 0.25f), hn::Set (d, 0.75f)));
+            const VF loudness = hn::Min (hn::Max (halfInverseRoot, hn::Set (d, 0.3f)), hn::Set (d, 5.0f));
             tone[k] = hn::Mul (hn::Mul (hn::Mul (loudness, y), beforeDrive (k)), drive);
         }
 
@@ -353,8 +354,8 @@ struct Finish
 // A sine and cosine turned on by one sample's phase step: (c, s) times (turnC, turnS).
 HWY_INLINE void turn (VF& cosine, VF& sine, VF turnCosine, VF turnSine)
 {
-    const VF c = hn::Sub (hn::Mul (cosine, turnCosine), hn::Mul (sine, turnSine));
-    sine = hn::Add (hn::Mul (sine, turnCosine), hn::Mul (cosine, turnSine));
+    const VF c = hn::MulSub (cosine, turnCosine, hn::Mul (sine, turnSine));
+    sine = hn::MulAdd (sine, turnCosine, hn::Mul (cosine, turnSine));
     cosine = c;
 }
 

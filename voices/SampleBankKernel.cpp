@@ -667,11 +667,11 @@ struct SampleKernel
             out[k] = hn::MulAdd (hn::Mul (follower, saw), sawShare, hn::MulAdd (ringing[k], combShare, hn::Mul (s, dryShare)));
         }
 
+        const VF nasalGain = hn::Mul (hn::Set (d, 0.16666667f), resonatorGain);
         for (int32_t k = 0; k < length; ++k)
         {
             const VF m = out[k];
-            const VF b = bandPass (m, a1, a2, a3, s1, s2);
-            out[k] = hn::MulAdd (hn::Mul (b, hn::Set (d, 0.16666667f)), resonatorGain, m);
+            out[k] = hn::MulAdd (bandPass (m, a1, a2, a3, s1, s2), nasalGain, m);
         }
 
         finish.run (out, length, [&] (int32_t) { return one; }, releasing, alive, ended, output);
