@@ -206,6 +206,21 @@ HWY_INLINE VF bandLimitedSaw (VF phase, VF increment)
     return hn::Sub (hn::MulSub (two, phase, one), residual);
 }
 
+// Whether a fold's sawtooth stays clear of its wrap in every sounding lane for length samples: at
+// least one increment past it and more than one short of it, however far the glide and the noise
+// (pushing the phase by at most pushMost of the increment) move it. Then its polyBLEP residual is
+// exactly zero all along, and the sawtooth is 2 phase - 1.
+HWY_INLINE bool clearOfWrap (VF phase, VF increment, VF target, VF pushMost, int32_t length, MF alive)
+{
+    const DF d;
+    const VF one = hn::Set (d, 1.0f);
+    const VF most = hn::Max (increment, target); // the glide moves the increment toward its target only
+    const VF travel = hn::Mul (hn::Mul (most, hn::Add (one, pushMost)), hn::Set (d, static_cast<float> (length - 1) * 1.00001f));
+    const VF reach = hn::Add (hn::Add (phase, travel), hn::Add (most, hn::Set (d, 1e-6f)));
+    const MF clear = hn::And (hn::And (hn::Ge (phase, most), hn::Lt (reach, one)), hn::Lt (pushMost, one));
+    return hn::AllFalse (d, hn::AndNot (clear, alive));
+}
+
 struct SynthKernel
 {
     VI countdown, pulse;
@@ -295,7 +310,13 @@ struct SynthKernel
     {
         const DF d;
         const VF one = hn::Set (d, 1.0f);
+        const VF two = hn::Set (d, 2.0f);
         VF out[longestSegment];
+
+        // Most stretches of a low note pass no wrap of either fold.
+        const VF push = hn::Abs (noiseFm);
+        const bool plain1 = clearOfWrap (phase1, inc0, incTarget0, push, length, alive);
+        const bool plain2 = clearOfWrap (phase2, inc1, incTarget1, hn::Mul (hn::Set (d, 0.7f), push), length, alive);
 
         for (int32_t k = 0; k < length; ++k)
         {
@@ -306,8 +327,8 @@ struct SynthKernel
             noise = hn::Add (noise, hn::Mul (hn::Sub (drawUniform (rng), noise), noiseCoef));
             const VF nm = hn::Mul (noise, noiseFm);
 
-            const VF saw1 = bandLimitedSaw (phase1, inc0);
-            const VF saw2 = bandLimitedSaw (phase2, inc1);
+            const VF saw1 = plain1 ? hn::MulSub (two, phase1, one) : bandLimitedSaw (phase1, inc0);
+            const VF saw2 = plain2 ? hn::MulSub (two, phase2, one) : bandLimitedSaw (phase2, inc1);
             const MF toggled = hn::RebindMask (d, hn::Ne (pulse, hn::Zero (DI())));
             const VF level1 = hn::IfThenElse (toggled, hn::Sub (one, shimmer), one);
 
