@@ -118,6 +118,17 @@ HWY_INLINE VI wholeBits (VF x)
     return hn::BitCast (DI(), hn::Add (x, hn::Set (d, 8388608.0f)));
 }
 
+// The whole part of 0 <= x < 2^23. Before SSE4 there is no rounding instruction, and a conversion
+// to int and back is cheaper than Highway's stand-in for one.
+HWY_INLINE VF wholePart (VF x)
+{
+#if HWY_TARGET == HWY_SSSE3
+    return hn::ConvertTo (DF(), hn::ConvertTo (DI(), x));
+#else
+    return hn::Floor (x);
+#endif
+}
+
 // Neighbouring pairs of floats, one pair from each address, side by side in a vector.
 template <class D>
 HWY_INLINE hn::Vec<D> pairsAt (D d, const float* const* from)
@@ -536,7 +547,7 @@ struct SampleKernel
         for (int32_t k = 0; k < count; ++k)
         {
             const VF past = hn::MulAdd (hn::Set (d, static_cast<float> (k)), stepF, startFraction);
-            const VF whole = hn::Floor (past);
+            const VF whole = wholePart (past);
             const VF fraction = hn::Sub (past, whole);
             const VI index = hn::Add (wholeBits (whole), startLess);
             const MF fading = hn::And (fadingLanes, hn::Ge (past, fadeAt));
@@ -578,7 +589,7 @@ struct SampleKernel
             delay = hn::Add (delay, hn::Mul (hn::Sub (delayTarget, delay), hn::Set (d, 0.05f)));
             const VI at = hn::And (hn::Add (writeIndex, hn::Set (di, k)), mask);
             const VF r = hn::Add (hn::Sub (hn::ConvertTo (d, at), delay), hn::Set (d, static_cast<float> (SampleVoice::delayLineSize)));
-            const VF whole = hn::Floor (r);
+            const VF whole = wholePart (r);
             fractions[k] = hn::Sub (r, whole);
             taps[k] = hn::And (wholeBits (whole), mask); // the line's length divides 2^23
             const VI lead = hn::Sub (taps[k], hn::Set (di, k));
