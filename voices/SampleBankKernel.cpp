@@ -144,31 +144,54 @@ HWY_INLINE hn::Vec<D> pairsAt (D d, const float* const* from)
     }
 }
 
-// base[index] and base[index + 1] of every lane. Each lane's pair comes in one load; in every block of
-// four lanes, the first two lanes' pairs go into one vector and the last two's into another, and two
-// rounds of interleaving part them into firsts and seconds. On the processors at hand this beats
-// gathers, and a load per lane and sample.
-HWY_INLINE void loadNeighbours (const float* base, VI index, VF& first, VF& second)
+// base[index] and base[index + 1] of every lane; base must have two floats to spare after the last
+// pair read. For vectors of four or eight lanes, four floats from each lane's index go into a block of
+// four, lane i's into vector i % 4 (and, with eight lanes, lane i + 4's into its upper block), so that
+// two rounds of interleaving within the blocks gather the firsts and the seconds in lane order. Wider
+// vectors take each pair with one load and part the pairs by interleaving too. On the processors at
+// hand either beats gathers, and a load per lane and sample.
+template <class D>
+HWY_INLINE void loadNeighbours (D d, const float* base, hn::Vec<hn::RebindToSigned<D>> index, hn::Vec<D>& first, hn::Vec<D>& second)
 {
-    const DF d;
-    constexpr size_t pairs = hn::MaxLanes (DF()) / 2;
+    using V = hn::Vec<D>;
     // Unsigned, as the indices never are negative: they widen to addresses at no cost.
-    alignas (64) uint32_t at[hn::MaxLanes (DF())];
-    hn::Store (hn::BitCast (DU(), index), DU(), at);
-    const float* front[pairs];
-    const float* back[pairs];
-    for (size_t i = 0; i < pairs; ++i)
+    const hn::RebindToUnsigned<D> du;
+    alignas (64) uint32_t at[hn::MaxLanes (d)];
+    hn::Store (hn::BitCast (du, index), du, at);
+    if constexpr (hn::MaxLanes (d) == 4 || hn::MaxLanes (d) == 8)
     {
-        const size_t lane = (i / 2) * 4 + i % 2;
-        front[i] = base + at[lane];
-        back[i] = base + at[lane + 2];
+        const hn::Repartition<uint64_t, D> d64;
+        V rows[4];
+        for (size_t i = 0; i < 4; ++i)
+        {
+            if constexpr (hn::MaxLanes (d) == 8)
+                rows[i] = hn::Combine (d, hn::LoadU (hn::Half<D>(), base + at[i + 4]), hn::LoadU (hn::Half<D>(), base + at[i]));
+            else
+                rows[i] = hn::LoadU (d, base + at[i]);
+        }
+        const auto lower = hn::BitCast (d64, hn::InterleaveLower (d, rows[0], rows[1]));
+        const auto upper = hn::BitCast (d64, hn::InterleaveLower (d, rows[2], rows[3]));
+        first = hn::BitCast (d, hn::InterleaveLower (d64, lower, upper));
+        second = hn::BitCast (d, hn::InterleaveUpper (d64, lower, upper));
     }
-    const VF a = pairsAt (d, front);
-    const VF b = pairsAt (d, back);
-    const VF lower = hn::InterleaveLower (d, a, b);
-    const VF upper = hn::InterleaveUpper (d, a, b);
-    first = hn::InterleaveLower (d, lower, upper);
-    second = hn::InterleaveUpper (d, lower, upper);
+    else
+    {
+        constexpr size_t pairs = hn::MaxLanes (d) / 2;
+        const float* front[pairs];
+        const float* back[pairs];
+        for (size_t i = 0; i < pairs; ++i)
+        {
+            const size_t lane = (i / 2) * 4 + i % 2;
+            front[i] = base + at[lane];
+            back[i] = base + at[lane + 2];
+        }
+        const V a = pairsAt (d, front);
+        const V b = pairsAt (d, back);
+        const V lower = hn::InterleaveLower (d, a, b);
+        const V upper = hn::InterleaveUpper (d, a, b);
+        first = hn::InterleaveLower (d, lower, upper);
+        second = hn::InterleaveUpper (d, lower, upper);
+    }
 }
 
 // The recording between each lane's sample index and the next, linearly interpolated by fraction
@@ -178,7 +201,7 @@ HWY_INLINE void loadNeighbours (const float* base, VI index, VF& first, VF& seco
 HWY_INLINE VF readRecording (const float* recordings, VI offset, VI lastPair, VI index, VF fraction)
 {
     VF x0, x1;
-    loadNeighbours (recordings, hn::Add (offset, hn::Min (hn::Max (index, hn::Zero (DI())), lastPair)), x0, x1);
+    loadNeighbours (DF(), recordings, hn::Add (offset, hn::Min (hn::Max (index, hn::Zero (DI())), lastPair)), x0, x1);
     return hn::Add (x0, hn::Mul (hn::Sub (x1, x0), fraction));
 }
 
@@ -625,7 +648,7 @@ struct SampleKernel
                 VF c0, c1;
                 if (hn::AllFalse (di, hn::Eq (tap, mask)))
                 {
-                    loadNeighbours (F.comb, hn::Add (combBase, tap), c0, c1);
+                    loadNeighbours (d, F.comb, hn::Add (combBase, tap), c0, c1);
                 }
                 else
                 {

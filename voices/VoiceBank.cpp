@@ -53,7 +53,8 @@ void VoiceBank::setRecordings (const SharedControls& shared)
             total += static_cast<size_t> (sources[i]->length);
     }
 
-    recordings.assign (total, 0.0f);
+    // The kernel reads four floats from where a lane reads its pair, so two lie beyond the last pair.
+    recordings.assign (total + 4, 0.0f);
     size_t used = 0;
     for (int i = 0; i < 3; ++i)
     {
