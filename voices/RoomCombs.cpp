@@ -111,6 +111,8 @@ HWY_INLINE void combsSampleBySample (D d, const RoomCombs* sides, int32_t numSid
 // Blocks of n samples for n combs: each comb's next samples lie side by side in its line, so they are
 // loaded as rows and turned into columns, one sample of all the combs, for the damping loop. A chain is
 // one side's group of n combs; all chains go through each sample together, so their loops overlap.
+// Up to where the first line runs out, the rows lie straight in their lines and the blocks go without
+// any bookkeeping; the block that meets a line's end wraps round it row by row.
 template <int32_t chains, class D>
 HWY_INLINE void combsInBlocks (D d, const RoomCombs* sides, const float* input, const float* damp,
                                const float* feedback, int32_t numSamples)
@@ -121,34 +123,77 @@ HWY_INLINE void combsInBlocks (D d, const RoomCombs* sides, const float* input, 
     for (int32_t c = 0; c < chains; ++c)
         memoryOfComb[c] = hn::LoadU (d, sides[c / groups].last + (c % groups) * n);
 
-    for (int32_t k = 0; k < numSamples; k += n)
+    for (int32_t k = 0; k < numSamples;)
     {
-        hn::Vec<D> rows[chains][numCombs];
+        int32_t run = numSamples - k;
         for (int32_t c = 0; c < chains; ++c)
-        {
-            const RoomCombs& side = sides[c / groups];
-            const int32_t group = (c % groups) * n;
             for (int32_t r = 0; r < n; ++r)
-                rows[c][r] = loadRow (d, side, group + r);
+            {
+                const RoomCombs& side = sides[c / groups];
+                const int32_t comb = (c % groups) * n + r;
+                run = std::min (run, side.size[comb] - side.index[comb]);
+            }
+        run -= run % n;
+        const bool straight = run > 0;
+        if (! straight)
+            run = n;
 
-            // In order of the combs, as the reverb sums them.
-            auto sum = rows[c][0];
-            for (int32_t r = 1; r < n; ++r)
-                sum = hn::Add (sum, rows[c][r]);
-            hn::StoreU (group == 0 ? sum : hn::Add (hn::LoadU (d, side.out + k), sum), d, side.out + k);
-            transposeSquare (d, rows[c]);
-        }
+        float* line[chains][numCombs];
+        for (int32_t c = 0; c < chains; ++c)
+            for (int32_t r = 0; r < n; ++r)
+            {
+                const RoomCombs& side = sides[c / groups];
+                const int32_t comb = (c % groups) * n + r;
+                line[c][r] = side.memory + side.start[comb] + side.index[comb];
+            }
 
-        for (int32_t i = 0; i < n; ++i)
+        for (int32_t block = 0; block < run; block += n)
+        {
+            const int32_t at = k + block;
+            hn::Vec<D> rows[chains][numCombs];
             for (int32_t c = 0; c < chains; ++c)
-                rows[c][i] = dampedComb (d, rows[c][i], memoryOfComb[c], damp[k + i], input[k + i], feedback[k + i]);
+            {
+                const RoomCombs& side = sides[c / groups];
+                const int32_t group = (c % groups) * n;
+                for (int32_t r = 0; r < n; ++r)
+                    rows[c][r] = straight ? hn::LoadU (d, line[c][r] + block) : loadRow (d, side, group + r);
 
-        for (int32_t c = 0; c < chains; ++c)
-        {
-            transposeSquare (d, rows[c]);
-            for (int32_t r = 0; r < n; ++r)
-                storeRow (d, rows[c][r], sides[c / groups], (c % groups) * n + r);
+                // In order of the combs, as the reverb sums them.
+                auto sum = rows[c][0];
+                for (int32_t r = 1; r < n; ++r)
+                    sum = hn::Add (sum, rows[c][r]);
+                hn::StoreU (group == 0 ? sum : hn::Add (hn::LoadU (d, side.out + at), sum), d, side.out + at);
+                transposeSquare (d, rows[c]);
+            }
+
+            for (int32_t i = 0; i < n; ++i)
+                for (int32_t c = 0; c < chains; ++c)
+                    rows[c][i] = dampedComb (d, rows[c][i], memoryOfComb[c], damp[at + i], input[at + i], feedback[at + i]);
+
+            for (int32_t c = 0; c < chains; ++c)
+            {
+                transposeSquare (d, rows[c]);
+                for (int32_t r = 0; r < n; ++r)
+                {
+                    if (straight)
+                        hn::StoreU (rows[c][r], d, line[c][r] + block);
+                    else
+                        storeRow (d, rows[c][r], sides[c / groups], (c % groups) * n + r);
+                }
+            }
         }
+
+        if (straight)
+            for (int32_t c = 0; c < chains; ++c)
+                for (int32_t r = 0; r < n; ++r)
+                {
+                    const RoomCombs& side = sides[c / groups];
+                    const int32_t comb = (c % groups) * n + r;
+                    side.index[comb] += run;
+                    if (side.index[comb] == side.size[comb])
+                        side.index[comb] = 0;
+                }
+        k += run;
     }
 
     for (int32_t c = 0; c < chains; ++c)
