@@ -254,10 +254,11 @@ struct Finish
     VF meanSquare, meanSquareCoef, drive, driveInverse, envelope, attackStep, releaseFactor;
     VF gate, gateTarget, gateCoef, outputGain, dcX1, dcY1;
 
-    // Turns length samples of tone into output (k, sample), using tone as it goes: loudness first (its mean square is the only
-    // thing carried from sample to sample), then the saturation of every sample on its own, then
-    // envelope, gate, velocity and the DC blocker. beforeDrive (k), called in order, gives what scales
-    // sample k on its way into the saturation. A lane whose release dies away leaves alive for ended.
+    // Turns length samples of tone into output (k, sample), using tone as it goes: loudness first (its
+    // mean square is the only thing carried from sample to sample), then the saturation of every
+    // sample on its own, then envelope, gate, velocity and the DC blocker. beforeDrive (k), called in
+    // order, gives what scales sample k on its way into the saturation. A lane whose release dies
+    // away leaves alive for ended.
     template <typename BeforeDrive, typename Output>
     HWY_INLINE void run (VF* tone, int32_t length, BeforeDrive&& beforeDrive, MF releasing, MF& alive, MF& ended, Output&& output)
     {

@@ -3,8 +3,8 @@
 //
 // Read positions, loop bookkeeping, the comb's timing, breaths and envelopes are the same operations
 // in the same order as in pig::SampleVoice, in double precision where it has them; only between loop
-// ends is each read's fraction taken in single precision from a whole sample, a millionth of a sample
-// or less away. What colours the sound per sample (tanh, the crossfade's sine and cosine, the
+// ends is each read's fraction taken in single precision from a whole sample, a few millionths of a
+// sample away. What colours the sound per sample (tanh, the crossfade's sine and cosine, the
 // sawtooth's partials, the nasal resonance's tangent, the loudness's square root) comes from vector
 // maths a few units in the last place away.
 
@@ -377,12 +377,12 @@ struct SampleKernel
 
     // count samples of the recording in which no sounding lane reaches the loop's end: each lane's
     // reads lie a whole number of samples and a fraction past where it stands at the first, so only
-    // that fraction and the steps after it are worked out, in single precision (a millionth of a
-    // sample or less from the exact voice's double sums). The positions themselves go on in double.
+    // that fraction and the steps after it are worked out, in single precision (a few millionths of a
+    // sample from the exact voice's double sums, 2e-5 at the fastest playback). The positions
+    // themselves go on in double.
     HWY_INLINE void readRun (const BankFrame& F, Fade& fade, MF alive, VF* recording, int32_t count)
     {
         const DF d;
-        const DI di;
         const VI start = toInts (position);
         const Doubles startD = toDoubles (start);
         const VI startLess = hn::Sub (start, wholeBits (hn::Zero (d)));
