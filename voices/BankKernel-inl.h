@@ -285,19 +285,22 @@ struct Finish
         for (int32_t k = 0; k < length; ++k)
             tone[k] = hn::Mul (saturated (tone[k]), driveInverse);
 
+        // Gate, velocity and the DC blocker after the envelope, for sample k already shaped by it.
+        const auto gateAndOutput = [&] (int32_t k, VF shaped) {
+            gate = hn::MulAdd (gate, gateKeep, gateStep);
+            const VF out = hn::Mul (hn::Mul (gate, shaped), outputGain);
+            dcY1 = hn::MulAdd (hn::Set (d, 0.9985f), dcY1, hn::Sub (out, dcX1));
+            dcX1 = out;
+            output (k, hn::IfThenElseZero (alive, dcY1));
+        };
+
         // While every sounding lane is held at full level (attack over, no release), the envelope
         // stays at one and no lane can end: the same numbers at a third of the work.
         const MF held = hn::AndNot (releasing, hn::Eq (envelope, one));
         if (hn::AllFalse (d, hn::AndNot (held, alive)))
         {
             for (int32_t k = 0; k < length; ++k)
-            {
-                gate = hn::MulAdd (gate, gateKeep, gateStep);
-                const VF out = hn::Mul (hn::Mul (gate, tone[k]), outputGain);
-                dcY1 = hn::MulAdd (hn::Set (d, 0.9985f), dcY1, hn::Sub (out, dcX1));
-                dcX1 = out;
-                output (k, hn::IfThenElseZero (alive, dcY1));
-            }
+                gateAndOutput (k, tone[k]);
             return;
         }
 
@@ -307,12 +310,7 @@ struct Finish
             envelope = hn::IfThenElse (releasing, hn::Mul (envelope, releaseFactor), rising);
             const MF gone = hn::And (alive, hn::And (releasing, hn::Lt (envelope, hn::Set (d, 1e-4f))));
 
-            gate = hn::MulAdd (gate, gateKeep, gateStep);
-            const VF out = hn::Mul (hn::Mul (gate, hn::Mul (tone[k], envelope)), outputGain);
-            dcY1 = hn::MulAdd (hn::Set (d, 0.9985f), dcY1, hn::Sub (out, dcX1));
-            dcX1 = out;
-
-            output (k, hn::IfThenElseZero (alive, dcY1));
+            gateAndOutput (k, hn::Mul (tone[k], envelope));
             ended = hn::Or (ended, gone);
             alive = hn::AndNot (gone, alive);
         }
