@@ -1,5 +1,7 @@
 #include "tools/snapshot/WindowFrames.h"
 
+#include <cstring>
+
 namespace snapshot
 {
 
@@ -61,18 +63,34 @@ juce::RectangleList<int> WindowFrames::paintPending()
     return area;
 }
 
-// As JUCE's Linux window does it: clear the areas, then paint the component clipped to them.
+// As JUCE's Linux window does it: an image as large as the area's bounds (kept while it is large
+// enough), the area cleared and painted in it, then copied to the screen, here into the picture.
 void WindowFrames::paint (const juce::RectangleList<int>& area)
 {
-    if (area.isEmpty())
+    const auto bounds = area.getBounds();
+    if (bounds.isEmpty())
         return;
 
-    for (const auto& r : area)
-        image.clear (r);
+    if (scratch.getWidth() < bounds.getWidth() || scratch.getHeight() < bounds.getHeight())
+        scratch = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
 
-    auto context = component.getLookAndFeel().createGraphicsContext (image, {}, area);
-    juce::Graphics g (*context);
-    component.paintEntireComponent (g, true);
+    auto local = area;
+    local.offsetAll (-bounds.getX(), -bounds.getY());
+    for (const auto& r : local)
+        scratch.clear (r);
+
+    {
+        auto context = component.getLookAndFeel().createGraphicsContext (scratch, -bounds.getPosition(), local);
+        juce::Graphics g (*context);
+        component.paintEntireComponent (g, true);
+    }
+
+    const juce::Image::BitmapData from (scratch, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
+    for (const auto& r : area)
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (r.getX(), y), from.getPixelPointer (r.getX() - bounds.getX(), y - bounds.getY()),
+                         (size_t) r.getWidth() * (size_t) to.pixelStride);
 }
 
 } // namespace snapshot

@@ -31,6 +31,7 @@ private:
     juce::Component& component;
     Recorder* recorder; // owned by the component
     juce::Image image;
+    juce::Image scratch;
 
     JUCE_DECLARE_NON_COPYABLE (WindowFrames)
 };
