@@ -127,7 +127,7 @@ void PigStall::repaintChanges (const std::array<float, numPigs>& activityBefore,
         const auto now = activity[(size_t) pig];
 
         if (before > 0.0f || now > 0.0f)
-            repaintArea (pigArea (l, pig, before, phaseBefore).getUnion (pigArea (l, pig, now, phase)));
+            repaintArea (figureArea (l, pig, before, phaseBefore).getUnion (figureArea (l, pig, now, phase)));
 
         const auto look = bubbleLook (pig, callChoice);
         if (look != shownBubbles[(size_t) pig])
@@ -180,13 +180,16 @@ void PigStall::paint (juce::Graphics& g)
 
     const auto l = layout();
 
-    // The floor labels go with the back: no pig or bubble reaches down to them.
+    // The shadows and the floor labels go with the back: no figure or bubble reaches down to them.
     back.draw (g, getLocalBounds().toFloat(), [this, &l] (juce::Graphics& bg)
     {
         paintBehind (bg);
         paintBack (bg, l);
         for (int pig = 0; pig < numPigs; ++pig)
+        {
+            paintShadow (bg, l, pig);
             paintLabels (bg, l, pig);
+        }
     }, true);
 
     for (int pig = 0; pig < numPigs; ++pig)
@@ -198,13 +201,13 @@ void PigStall::paint (juce::Graphics& g)
             // JUCE builds every shape's edge table over the clip's bounds and cuts it along every
             // gap in the clip: held to the pig's own area, both stay small.
             juce::Graphics::ScopedSaveState saved (g);
-            if (g.reduceClipRegion (pigArea (l, pig, a, phase).getSmallestIntegerContainer()))
-                paintPig (g, l, pig, a, phase, &outlines[(size_t) pig]);
+            if (g.reduceClipRegion (figureArea (l, pig, a, phase).getSmallestIntegerContainer()))
+                paintFigure (g, l, pig, a, phase, &outlines[(size_t) pig]);
         }
         else
         {
-            restingPigs[(size_t) pig].draw (g, pigArea (l, pig, 0.0f, 0.0f),
-                                            [&l, pig] (juce::Graphics& pg) { paintPig (pg, l, pig, 0.0f, 0.0f); });
+            restingPigs[(size_t) pig].draw (g, figureArea (l, pig, 0.0f, 0.0f),
+                                            [&l, pig] (juce::Graphics& pg) { paintFigure (pg, l, pig, 0.0f, 0.0f); });
         }
 
         const auto note = lastNote[(size_t) pig];
@@ -254,7 +257,8 @@ void PigStall::paintDirectly (juce::Graphics& g, int callChoice) const
     {
         const auto a = activity[(size_t) pig];
         const auto note = lastNote[(size_t) pig];
-        paintPig (g, l, pig, a, phase);
+        paintShadow (g, l, pig);
+        paintFigure (g, l, pig, a, phase);
         paintLabels (g, l, pig);
 
         if (showsBubble (a, note))

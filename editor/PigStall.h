@@ -13,8 +13,8 @@
 //
 // A tick asks to repaint only what changes: each pig that moves, last tick's place and this one's,
 // and each bubble that appears, fades, changes its words or goes. The stall's back over the panel
-// behind it, with the floor labels, and every pig at rest are copied from pictures painted once per
-// size and scale; an awake pig and a bubble are drawn shape by shape. Since the back's picture holds
+// behind it, with the pigs' shadows and the floor labels, and every pig at rest are copied from
+// pictures painted once per size and scale; an awake pig and a bubble are drawn shape by shape. Since the back's picture holds
 // the panel, the stall counts as opaque and JUCE leaves the panel beneath it unpainted.
 class PigStall : public juce::Component,
                  public juce::Timer
@@ -92,14 +92,16 @@ private:
     // The parts of the picture, shape by shape (PigStallDrawing.cpp).
     static void paintBack (juce::Graphics&, const Layout&);
     static void paintLabels (juce::Graphics&, const Layout&, int pig);
-    // With outlines, the strokes are filled from them instead of stroked.
-    static void paintPig (juce::Graphics&, const Layout&, int pig, float activity, float phase,
-                          StrokedOutlines* outlines = nullptr);
+    // A pig is its shadow and its figure. With outlines, the figure's strokes are filled from them
+    // instead of stroked.
+    static void paintShadow (juce::Graphics&, const Layout&, int pig);
+    static void paintFigure (juce::Graphics&, const Layout&, int pig, float activity, float phase,
+                             StrokedOutlines* outlines = nullptr);
     // What the translucent stall lets through: its parent's own picture.
     void paintBehind (juce::Graphics&) const;
     static void paintBubble (juce::Graphics&, const Layout&, int pig, float activity, int note, int callChoice);
-    // Everything that painting a pig or a bubble can touch, with a pixel to spare for smoothing.
-    static juce::Rectangle<float> pigArea (const Layout&, int pig, float activity, float phase);
+    // Everything that painting a pig's figure or a bubble can touch, with a pixel to spare for smoothing.
+    static juce::Rectangle<float> figureArea (const Layout&, int pig, float activity, float phase);
     static juce::Rectangle<float> bubbleArea (const Layout&, int pig);
     void paintDirectly (juce::Graphics&, int callChoice) const;
 

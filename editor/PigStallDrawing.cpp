@@ -68,11 +68,10 @@ const juce::Rectangle<float> figureAlone { -70.0f, -101.0f, 138.0f, 102.0f };
 const juce::Rectangle<float> figureWithArcs { -70.0f, -101.0f, 159.0f, 102.0f };
 } // namespace
 
-juce::Rectangle<float> PigStall::pigArea (const Layout& l, int pig, float activity, float phase)
+juce::Rectangle<float> PigStall::figureArea (const Layout& l, int pig, float activity, float phase)
 {
     const auto pose = poseOf (l.slotWidth, l.floorTop, pig, activity, phase);
-    const auto figure = (showsSoundArcs (activity) ? figureWithArcs : figureAlone).transformedBy (pose.figure());
-    return figure.getUnion (pose.shadow()).expanded (1.0f);
+    return (showsSoundArcs (activity) ? figureWithArcs : figureAlone).transformedBy (pose.figure()).expanded (1.0f);
 }
 
 juce::Rectangle<float> PigStall::bubbleArea (const Layout& l, int pig)
@@ -129,7 +128,14 @@ void PigStall::StrokedOutlines::strokeFor (float deviceScale)
         arcStroke.createStrokedPath (arcs[k], arcPath (arcRadii[k]), {}, deviceScale);
 }
 
-void PigStall::paintPig (juce::Graphics& g, const Layout& l, int pig, float a, float p, StrokedOutlines* outlines)
+// The shadow does not hop.
+void PigStall::paintShadow (juce::Graphics& g, const Layout& l, int pig)
+{
+    g.setColour (juce::Colour (0x47000000));
+    g.fillEllipse (poseOf (l.slotWidth, l.floorTop, pig, 0.0f, 0.0f).shadow());
+}
+
+void PigStall::paintFigure (juce::Graphics& g, const Layout& l, int pig, float a, float p, StrokedOutlines* outlines)
 {
     const auto i = (float) pig;
     const auto pose = poseOf (l.slotWidth, l.floorTop, pig, a, p);
@@ -140,10 +146,6 @@ void PigStall::paintPig (juce::Graphics& g, const Layout& l, int pig, float a, f
     const auto mouth = pose.mouth;
 
     juce::Graphics::ScopedSaveState saved (g);
-
-    g.setColour (juce::Colour (0x47000000));
-    g.fillEllipse (pose.shadow());
-
     g.addTransform (pose.figure());
 
     if (outlines != nullptr)
