@@ -6,9 +6,9 @@
 
 // A part of a component's picture that stays as it is from frame to frame, painted once into an
 // image on the device's own pixel grid (its physical scale and its sub-pixel offset) and copied
-// pixel for pixel afterwards: the same pixels as painting the part itself, at a fraction of the cost.
-// The image is painted again whenever the scale or the sub-pixel offset on the device or the part's
-// area changed.
+// pixel for pixel afterwards: what painting the part itself gives, at a fraction of the cost, and
+// as sharp at every scale. The image is painted again whenever the scale or the sub-pixel offset
+// on the device or the part's area changed.
 class CachedLayer
 {
 public:
@@ -38,5 +38,5 @@ private:
     juce::Image image;
     Grid grid;
     juce::Rectangle<float> paintedArea;
-    juce::Rectangle<int> pixels; // the image's place on the grid, device pixels from the component's origin
+    juce::Rectangle<int> pixels; // the image's place on the grid, in device pixels from the origin
 };

@@ -14,8 +14,9 @@
 // A tick asks to repaint only what changes: each pig that moves, last tick's place and this one's,
 // and each bubble that appears, fades, changes its words or goes. The stall's back over the panel
 // behind it, with the pigs' shadows and the floor labels, and every pig at rest are copied from
-// pictures painted once per size and scale; an awake pig and a bubble are drawn shape by shape. Since the back's picture holds
-// the panel, the stall counts as opaque and JUCE leaves the panel beneath it unpainted.
+// pictures painted once per size and scale; an awake pig and a bubble are drawn shape by shape.
+// Since the back's picture holds the panel, the stall counts as opaque and JUCE leaves the panel
+// beneath it unpainted.
 class PigStall : public juce::Component,
                  public juce::Timer
 {
