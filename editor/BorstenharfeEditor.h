@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CachedLayer.h"
 #include "editor/KeyboardFocusKeeper.h"
 #include "editor/PigStall.h"
 #include "editor/VelmoraLookAndFeel.h"
@@ -28,8 +29,15 @@ public:
 
         void paint (juce::Graphics&) override;
 
+        // Paints shape by shape instead of copying the picture painted once per size and scale.
+        void setUsesCachedPicture (bool shouldUse) noexcept { usesCachedPicture = shouldUse; }
+
     private:
+        void paintDirectly (juce::Graphics&);
+
         std::unique_ptr<juce::Drawable> badge;
+        bool usesCachedPicture = true;
+        CachedLayer picture;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
     };
@@ -47,6 +55,14 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    // Paints the panel and the stall shape by shape, without their cached pictures: the picture
+    // those are held to.
+    void setUsesCachedPictures (bool shouldUse) noexcept
+    {
+        content.setUsesCachedPicture (shouldUse);
+        stall.setUsesCachedPictures (shouldUse);
+    }
 
     // Views for tests.
     Content& getContent() noexcept { return content; }

@@ -13,7 +13,16 @@ BorstenharfeEditor::Content::Content()
 
 BorstenharfeEditor::Content::~Content() = default;
 
+// Nothing on the panel moves: painted once per size and scale, then copied.
 void BorstenharfeEditor::Content::paint (juce::Graphics& g)
+{
+    if (usesCachedPicture)
+        picture.draw (g, getLocalBounds().toFloat(), [this] (juce::Graphics& pg) { paintDirectly (pg); }, true);
+    else
+        paintDirectly (g);
+}
+
+void BorstenharfeEditor::Content::paintDirectly (juce::Graphics& g)
 {
     const auto W = (float) getWidth();
     const auto H = (float) getHeight();

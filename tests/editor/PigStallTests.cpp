@@ -1,4 +1,5 @@
 #include "editor/PigStall.h"
+#include "tools/snapshot/WindowFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,53 @@ TEST_F (PigStallTest, ReleasedPigKeepsItsBubbleForEightTicksAndStopsRepaintingOn
     }
 
     EXPECT_EQ (stall.getLastNote (1), 40) << "the released note stays stored";
+}
+
+namespace
+{
+juce::int64 pixelsIn (const juce::RectangleList<int>& area)
+{
+    juce::int64 pixels = 0;
+    for (const auto& r : area)
+        pixels += (juce::int64) r.getWidth() * r.getHeight();
+    return pixels;
+}
+} // namespace
+
+// The stall at its size in the editor, painted as a window paints it.
+TEST_F (PigStallTest, TicksRepaintTheWholeStallFirstThenOnlyAroundAMovingPig)
+{
+    stall.setBounds (0, 0, 948, 226);
+    snapshot::WindowFrames window (stall);
+    window.paintAll();
+
+    tick();
+    EXPECT_EQ (window.paintPending().getBounds(), stall.getLocalBounds()) << "the first tick paints the resting stall";
+    tick (5);
+    EXPECT_TRUE (window.paintPending().isEmpty()) << "an idle stall repaints nothing";
+
+    // The fourth pig's slot, all it can touch: figure, sound arcs, shadow and bubble.
+    const auto slot = juce::Rectangle<float> (3.0f * 948.0f / 7.0f, 0.0f, 948.0f / 7.0f, 226.0f);
+    const auto stallPixels = pixelsIn (juce::RectangleList<int> (stall.getLocalBounds()));
+    keyboard.noteOn (1, 62, 1.0f);
+
+    for (int i = 1; i <= 40; ++i)
+    {
+        SCOPED_TRACE (i);
+        tick();
+        const auto area = window.paintPending();
+        EXPECT_FALSE (area.isEmpty()) << "an awake pig moves on every tick";
+        EXPECT_TRUE (slot.toNearestIntEdges().contains (area.getBounds()));
+        EXPECT_LT (pixelsIn (area), stallPixels / 8);
+    }
+
+    keyboard.noteOff (1, 62, 0.0f);
+    tick (14);
+    window.paintPending();
+    tick();
+    EXPECT_FALSE (window.paintPending().isEmpty()) << "the 15th tick after the release shows the pig at rest";
+    tick();
+    EXPECT_TRUE (window.paintPending().isEmpty());
 }
 
 TEST_F (PigStallTest, PigShowsTheHighestHeldNoteOfItsOctave)

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "PictureDifference.h"
 #include "tools/snapshot/EditorSnapshot.h"
 
 using editor_testing::EditorTest;
@@ -35,37 +36,6 @@ juce::Image halfSize (const juce::Image& image)
     return image.rescaled (referenceWidth, referenceHeight, juce::Graphics::highResamplingQuality);
 }
 
-struct Difference
-{
-    double meanPerChannel = 0.0;    // 0..255
-    double shareOfStrayPixels = 0.0; // pixels off by more than a hinting wobble
-};
-
-Difference compare (const juce::Image& a, const juce::Image& b)
-{
-    Difference d;
-    double total = 0.0;
-    int stray = 0;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y);
-            const auto q = b.getPixelAt (x, y);
-            const auto dr = std::abs ((int) p.getRed() - (int) q.getRed());
-            const auto dg = std::abs ((int) p.getGreen() - (int) q.getGreen());
-            const auto db = std::abs ((int) p.getBlue() - (int) q.getBlue());
-            total += dr + dg + db;
-            if (juce::jmax (dr, dg, db) > 64)
-                ++stray;
-        }
-
-    const auto pixels = (double) a.getWidth() * a.getHeight();
-    d.meanPerChannel = total / (3.0 * pixels);
-    d.shareOfStrayPixels = stray / pixels;
-    return d;
-}
-
 // Renders the editor, saves it under the build folder and checks it against the reference.
 // BORSTENHARFE_UPDATE_REFERENCES=1 rewrites the reference (only for an intended change of the picture).
 void checkAgainstReference (BorstenharfeEditor& editor, const juce::String& name)
@@ -88,7 +58,7 @@ void checkAgainstReference (BorstenharfeEditor& editor, const juce::String& name
     ASSERT_TRUE (reference.isValid()) << "no reference " << referenceFile.getFullPathName();
     ASSERT_EQ (reference.getBounds(), actual.getBounds());
 
-    const auto difference = compare (actual, reference);
+    const auto difference = editor_testing::compare (actual, reference);
     EXPECT_LT (difference.meanPerChannel, 3.0) << name;
     EXPECT_LT (difference.shareOfStrayPixels, 0.01) << name;
 }
@@ -103,4 +73,11 @@ TEST_F (EditorTest, SnapshotWithAwakePigsMatchesTheReference)
 {
     snapshot::holdKeysAcrossTheStall (*processor, *editor);
     checkAgainstReference (*editor, "editor-pigs-awake");
+}
+
+TEST_F (EditorTest, SnapshotWithBubblesFadingOutMatchesTheReference)
+{
+    snapshot::holdKeysAcrossTheStall (*processor, *editor);
+    snapshot::releaseKeysAcrossTheStall (*processor, *editor);
+    checkAgainstReference (*editor, "editor-bubbles-fading");
 }

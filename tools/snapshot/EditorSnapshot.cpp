@@ -1,5 +1,7 @@
 #include "tools/snapshot/EditorSnapshot.h"
 
+#include <array>
+
 namespace snapshot
 {
 namespace
@@ -9,6 +11,8 @@ void setValue (BorstenharfeProcessor& processor, const juce::String& id, float v
     if (auto* parameter = processor.parameterState.getParameter (id))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
+
+const std::array<int, 4> notesAcrossTheStall { 33, 60, 64, 100 };
 } // namespace
 
 void holdKeysAcrossTheStall (BorstenharfeProcessor& processor, BorstenharfeEditor& editor)
@@ -16,11 +20,20 @@ void holdKeysAcrossTheStall (BorstenharfeProcessor& processor, BorstenharfeEdito
     setValue (processor, "source", 1.0f);
     setValue (processor, "call", 0.0f);
 
-    for (const int note : { 33, 60, 64, 100 })
+    for (const int note : notesAcrossTheStall)
         processor.keyboardState.noteOn (1, note, 1.0f);
 
     // A pig wakes and hops over a few ticks of the 30 Hz timer before its bubble settles.
     for (int tick = 0; tick < 12; ++tick)
+        editor.getStall().timerCallback();
+}
+
+void releaseKeysAcrossTheStall (BorstenharfeProcessor& processor, BorstenharfeEditor& editor, int ticks)
+{
+    for (const int note : notesAcrossTheStall)
+        processor.keyboardState.noteOff (1, note, 0.0f);
+
+    for (int tick = 0; tick < ticks; ++tick)
         editor.getStall().timerCallback();
 }
 

@@ -22,7 +22,8 @@ done
 [ -x "$app" ] || { echo "FAIL: $app is not built"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/borstenharfe-e2e.XXXXXX")
-pids=()
+# shellcheck source=private_servers.sh
+source "$here/private_servers.sh"
 app_pid=
 
 say() { echo "e2e: $*" | tee -a "$log"; }
@@ -31,15 +32,7 @@ fail() { say "FAIL: $*"; exit 1; }
 cleanup() {
     local status=$?
     set +e
-    # Newest first: the program before the servers it talks to.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null
-    done
-    for pid in "${pids[@]}"; do
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
+    stop_private_processes
     cat "$work"/*.log >>"$log" 2>/dev/null
     rm -rf "$work"
     exit "$status"
@@ -47,47 +40,17 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Polls a command every 0.1 s for at most $1 seconds.
-wait_for() {
-    local seconds=$1; shift
-    for _ in $(seq $((seconds * 10))); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # --- private servers ----------------------------------------------------------------------------
-export JACK_DEFAULT_SERVER="borstenharfe-e2e-$$"
-export JACK_NO_AUDIO_RESERVATION=1
-# Xvfb picks a free display number itself and reports it through -displayfd.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_private_servers "$work" 1280x1024x24 || fail "$failure"
 say "X display $DISPLAY, JACK server $JACK_DEFAULT_SERVER"
-
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-wait_for 10 jack_lsp system:playback_1 || fail "jackd (dummy) did not start"
 
 export HOME="$work/home"
 mkdir -p "$HOME"
 settings="$HOME/.config/Borstenharfe.settings"
 
 start_app() {
-    "$app" >"$work/app-$1.log" 2>&1 &
-    app_pid=$!
-    pids+=("$app_pid")
-    wait_for 20 xdotool search --onlyvisible --name '^Borstenharfe$' || fail "no window titled Borstenharfe ($1 start)"
-    window=$(xdotool search --onlyvisible --name '^Borstenharfe$' | head -n1)
-    wait_for 10 jack_lsp Borstenharfe:out_1 || fail "the program did not open the JACK server ($1 start)"
-    # The window takes the editor's size only after it has been mapped.
-    sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    window_width=$WIDTH
-    window_height=$HEIGHT
-    say "$1 start: window $window ${WIDTH}x${HEIGHT}"
+    start_standalone "$app" "$work/app-$1.log" || fail "$failure ($1 start)"
+    say "$1 start: window $window ${window_width}x${window_height}"
 }
 
 # The title bar's close button is the rightmost of JUCE's own title-bar buttons (26 px high).
