@@ -1,5 +1,5 @@
 # cmake --install: the standalone program, both plug-in bundles, a desktop entry, the badge as icon
-# and the factory sounds as state files.
+# and the factory sounds as state files and as VST3 presets.
 include(GNUInstallDirs)
 
 # Ready for "Load a saved state..." and borstenharfe-render --state; named after the sounds already.
@@ -25,4 +25,9 @@ endif()
 if(TARGET Borstenharfe_VST3)
     install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Borstenharfe_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
         DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
+    # Where VST3 hosts on Linux look for a maker's shared factory presets (under /usr and
+    # /usr/local); the user's own folder is ~/.vst3/presets/ with the same two folders below it.
+    install(DIRECTORY ${BORSTENHARFE_VST3_PRESETS_DIR}/
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/vst3/presets/Velmora Soft/Borstenharfe"
+        FILES_MATCHING PATTERN "*.vstpreset")
 endif()
