@@ -1,5 +1,6 @@
-# cmake --install: the standalone program, both plug-in bundles, a desktop entry, the badge as icon
-# and the factory sounds as state files and as VST3 presets.
+# cmake --install: the standalone program and the renderer with their manual pages, both plug-in
+# bundles, a desktop entry, the badge as icon and the factory sounds as state files and as VST3
+# presets.
 include(GNUInstallDirs)
 
 # Ready for "Load a saved state..." and borstenharfe-render --state; named after the sounds already.
@@ -15,6 +16,12 @@ if(TARGET Borstenharfe_Standalone)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME borstenharfe.svg)
 endif()
+
+if(TARGET borstenharfe-render)
+    install(TARGETS borstenharfe-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(FILES ${BORSTENHARFE_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The bundles are folders; hosts look for them by these names under lib/.
 if(TARGET Borstenharfe_LV2)
