@@ -38,3 +38,23 @@ if(TARGET Borstenharfe_VST3)
         DESTINATION "${CMAKE_INSTALL_DATADIR}/vst3/presets/Velmora Soft/Borstenharfe"
         FILES_MATCHING PATTERN "*.vstpreset")
 endif()
+
+# The plug-ins' libraries come in as files of their bundles, which install(TARGETS)' stripping
+# never sees: strip them the way Debian strips shared objects when the install asks for it
+# (cmake --install --strip, and CPack for the package).
+set(plugin_libraries "")
+if(TARGET Borstenharfe_LV2)
+    list(APPEND plugin_libraries "lib/lv2/Borstenharfe.lv2/$<TARGET_FILE_NAME:Borstenharfe_LV2>")
+endif()
+if(TARGET Borstenharfe_VST3)
+    list(APPEND plugin_libraries
+         "lib/vst3/Borstenharfe.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux/$<TARGET_FILE_NAME:Borstenharfe_VST3>")
+endif()
+foreach(library ${plugin_libraries})
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note --strip-unneeded
+                                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${library}\"
+                            COMMAND_ERROR_IS_FATAL ANY)
+        endif()")
+endforeach()
