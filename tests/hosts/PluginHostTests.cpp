@@ -1,11 +1,14 @@
 // Loads the built plug-in formats through JUCE's hosting code and checks what a host sees: name,
 // parameters and their texts, sound from a note, state through the host interface, the editor.
+#include "app/FactorySounds.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 #include <set>
 
 namespace
@@ -44,6 +47,22 @@ const ExpectedParameter expectedParameters[] = {
     { "Ausklang", "180 ms", "0.18", 1.0f, "2.00 s" },
     { "Stall", "18 %", "0.18", 0.0f, "0 %" },
     { "Lautst\xc3\xa4rke", "0.0 dB", "0", 0.0f, "-24.0 dB" },
+};
+
+// The state's ID and range of each parameter, in layout order: what turns a state file's values
+// into the normalised values a host reads.
+struct StateParameter
+{
+    const char* id;
+    float start, end;
+    float centre; // of a skewed range; 0 for a linear one
+};
+
+const StateParameter stateParameters[] = {
+    { "call", 0.0f, 3.0f, 0.0f },    { "source", 0.0f, 1.0f, 0.0f }, { "tune", 0.0f, 1.0f, 0.0f },
+    { "spike", 0.0f, 1.0f, 0.0f },   { "age", -1.0f, 1.0f, 0.0f },   { "rough", 0.0f, 1.0f, 0.0f },
+    { "snout", 0.0f, 1.0f, 0.0f },   { "breath", 0.0f, 1.0f, 0.0f }, { "release", 0.01f, 2.0f, 0.25f },
+    { "stall", 0.0f, 1.0f, 0.0f },   { "gain", -24.0f, 6.0f, 0.0f },
 };
 
 juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
@@ -354,6 +373,65 @@ TEST_P (HostedPlugin, Lv2ChoicesAreListsWithEachLabelAtItsIndex)
         for (int index = 0; index <= last; ++index)
             EXPECT_EQ (p->getText ((float) index / (float) last, 64), choice.labels[index]) << "index " << index;
     }
+}
+
+// A state blob's values as normalised parameter values, in layout order.
+std::vector<float> normalisedValuesOf (const juce::MemoryBlock& state)
+{
+    std::vector<float> values;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (xml == nullptr)
+        return values;
+
+    for (const auto& parameter : stateParameters)
+    {
+        juce::NormalisableRange<float> range (parameter.start, parameter.end);
+        if (parameter.centre > 0.0f)
+            range.setSkewForCentre (parameter.centre);
+        const auto* element = xml->getChildByAttribute ("id", parameter.id);
+        values.push_back (element == nullptr ? -1.0f : range.convertTo0to1 ((float) element->getDoubleAttribute ("value")));
+    }
+    return values;
+}
+
+// VST3 hosts list the .vstpreset files in their preset folders and load one by handing its
+// component state to the plug-in.
+TEST_P (HostedPlugin, Vst3LoadsEachFactoryPresetFileWithTheValuesOfItsState)
+{
+    if (isLv2())
+        GTEST_SKIP() << "LV2 hosts take the bundle's presets";
+    const auto* folder = std::getenv ("BORSTENHARFE_VST3_PRESETS");
+    if (folder == nullptr)
+        GTEST_SKIP() << "BORSTENHARFE_VST3_PRESETS is not set (run through CTest)";
+
+    const juce::File presets { juce::String (juce::CharPointer_UTF8 (folder)) };
+    EXPECT_EQ (presets.getNumberOfChildFiles (juce::File::findFiles, "*.vstpreset"), 12);
+
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    const auto parameters = ownParameters (*instance);
+    ASSERT_FALSE (parameters.contains (nullptr));
+
+    ASSERT_EQ (factorySounds::all().size(), 12u);
+    for (const auto& sound : factorySounds::all())
+    {
+        SCOPED_TRACE (sound.name);
+        juce::MemoryBlock preset;
+        ASSERT_TRUE (presets.getChildFile (sound.name + ".vstpreset").loadFileAsData (preset));
+        ASSERT_TRUE (juce::VST3PluginFormat::setStateFromVSTPresetFile (instance.get(), preset));
+
+        const auto expected = normalisedValuesOf (sound.state);
+        ASSERT_EQ (expected.size(), 11u);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR (parameters[(int) i]->getValue(), expected[i], 1.0e-4f) << stateParameters[i].id;
+    }
+
+    // A preset sounds as its state does: "Alter Eber" grunts at once.
+    juce::MemoryBlock eber;
+    ASSERT_TRUE (presets.getChildFile ("Alter Eber.vstpreset").loadFileAsData (eber));
+    ASSERT_TRUE (juce::VST3PluginFormat::setStateFromVSTPresetFile (instance.get(), eber));
+    EXPECT_EQ (parameters[0]->getCurrentValueAsText(), "Grunzen");
+    EXPECT_GT (peakAfterNote (*instance), 1.0e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats),
