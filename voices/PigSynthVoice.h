@@ -1,8 +1,8 @@
 #pragma once
 
+#include "voices/bank/VoiceBank.h"
 #include "voices/exact/SampleVoice.h"
 #include "voices/exact/Voice.h"
-#include "voices/bank/VoiceBank.h"
 #include "voices/exact/VoiceData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -10,10 +10,10 @@
 #include <hwy/contrib/math/math-inl.h>
 #include <hwy/highway.h>
 
-#include "voices/simd/CLibraryMath-inl.h"
-#include "voices/exact/CallShape.h"
 #include "voices/bank/BankKernel.h"
+#include "voices/exact/CallShape.h"
 #include "voices/exact/VoiceStages.h"
+#include "voices/simd/CLibraryMath-inl.h"
 
 #include <algorithm>
 

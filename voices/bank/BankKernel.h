@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voices/bank/VoiceBank.h"
+#include "voices/bank/VoiceBankLanes.h"
 
 #include <cstdint>
 

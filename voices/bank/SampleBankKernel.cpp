@@ -15,11 +15,11 @@
 #include <hwy/highway.h>
 
 #include "voices/bank/BankKernel-inl.h"
-#include "voices/simd/CLibraryMath-inl.h"
-#include "voices/exact/Random.h"
 #include "voices/bank/RecordingReads-inl.h"
+#include "voices/exact/Random.h"
 #include "voices/exact/RecordingShape.h"
 #include "voices/exact/SampleVoice.h"
+#include "voices/simd/CLibraryMath-inl.h"
 #include "voices/simd/Transpose-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -559,6 +559,12 @@ HWY_EXPORT (RenderSamples);
 uint32_t renderSamples (SampleLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept
 {
     return HWY_DYNAMIC_DISPATCH (RenderSamples) (lanes, frame, left, right, numSamples);
+}
+
+void drawBreath (SampleLanes& L, int32_t lane, float breath, double& position) noexcept
+{
+    if (scheduleRecordingBreath (L.phraseTime[lane], L.nextBreath[lane], L.releasing[lane] != 0, breath, L.rng[lane]))
+        position = 0.0;
 }
 } // namespace pig::bank
 #endif

@@ -13,8 +13,8 @@
 #include <hwy/highway.h>
 
 #include "voices/bank/BankKernel-inl.h"
-#include "voices/simd/CLibraryMath-inl.h"
 #include "voices/exact/Random.h"
+#include "voices/simd/CLibraryMath-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace pig
@@ -413,6 +413,17 @@ uint32_t renderSynth (SynthLanes& lanes, const BankFrame& frame, float* left, fl
 int32_t vectorLanes() noexcept
 {
     return HWY_DYNAMIC_DISPATCH (VectorLanes)();
+}
+
+void drawBreath (SynthLanes& L, int32_t lane, float breath) noexcept
+{
+    scheduleCallBreath (L.phraseTime[lane], L.nextBreath[lane], L.releasing[lane] != 0, breath, L.rng[lane]);
+}
+
+void drawJitter (SynthLanes& L, int32_t lane, int32_t jitterTicks) noexcept
+{
+    L.jitterTarget[lane] = draw (L.rng[lane]);
+    L.jitterCountdown[lane] = jitterTicks;
 }
 } // namespace pig::bank
 #endif

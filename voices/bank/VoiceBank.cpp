@@ -1,11 +1,10 @@
 #include "voices/bank/VoiceBank.h"
 
+#include "voices/bank/BankKernel.h"
 #include "voices/exact/CallShape.h"
-#include "voices/exact/Random.h"
 #include "voices/exact/RecordingShape.h"
 #include "voices/exact/SampleVoice.h"
 #include "voices/exact/Voice.h"
-#include "voices/bank/BankKernel.h"
 #include "voices/exact/VoiceStages.h"
 
 #include <algorithm>
@@ -352,25 +351,4 @@ uint32_t VoiceBank::render (const Controls& controls, float modWheel, float* lef
          | bank::renderSamples (*sampled, frame, left, right, numSamples);
 }
 
-namespace bank
-{
-
-void drawBreath (SynthLanes& L, int32_t lane, float breath) noexcept
-{
-    scheduleCallBreath (L.phraseTime[lane], L.nextBreath[lane], L.releasing[lane] != 0, breath, L.rng[lane]);
-}
-
-void drawJitter (SynthLanes& L, int32_t lane, int32_t jitterTicks) noexcept
-{
-    L.jitterTarget[lane] = draw (L.rng[lane]);
-    L.jitterCountdown[lane] = jitterTicks;
-}
-
-void drawBreath (SampleLanes& L, int32_t lane, float breath, double& position) noexcept
-{
-    if (scheduleRecordingBreath (L.phraseTime[lane], L.nextBreath[lane], L.releasing[lane] != 0, breath, L.rng[lane]))
-        position = 0.0;
-}
-
-} // namespace bank
 } // namespace pig

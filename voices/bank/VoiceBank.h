@@ -13,25 +13,6 @@ namespace pig
 struct Voice;
 class SampleVoice;
 
-// Values every lane takes from the same knobs and rate, worked out once when they change instead of
-// in every lane's control update. The exact voices compute the same numbers with the same calls.
-struct BankFrame
-{
-    Controls controls;
-    float modWheel = 0.0f;
-    float sampleRate = 0.0f;
-    float dt = 0.0f; // seconds per control update
-    float breathGateCoef = 0.0f;
-    float attackStep = 0.0f;
-    float releaseFactor = 0.0f;
-    float synthMeanSquareCoef = 0.0f, noiseCoef = 0.0f;
-    float sampleMeanSquareCoef = 0.0f, followerAttack = 0.0f, followerRelease = 0.0f;
-    float ageSpeed = 1.0f; // the recordings' speed factor for the throat size
-    int32_t jitterTicks = 0;
-    const float* recordings = nullptr;
-    float* comb = nullptr;
-};
-
 // All sounding pigs rendered together, one voice per SIMD lane. A lane is loaded from an exact voice
 // that has just been started, so every call begins exactly as the exact voice would; from then on the
 // bank steps all lanes side by side with vector maths and adds them, panned, into the output.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "voices/exact/VoiceData.h"
+
 #include <cstdint>
 
 // The voice bank's state in structure-of-arrays form: one array entry per lane, so that one SIMD
-// register holds the same field of several voices. Field meanings are those of pig::Voice and
-// pig::SampleVoice; a lane is loaded from a started exact voice and then runs on its own.
+// register holds the same field of several voices, and the frame of values all lanes share. Field
+// meanings are those of pig::Voice and pig::SampleVoice; a lane is loaded from a started exact voice
+// and then runs on its own.
 namespace pig
 {
 
@@ -70,6 +73,25 @@ struct SampleLanes
 
     // Mixing.
     Lanes<float> gainLeft, gainRight;
+};
+
+// Values every lane takes from the same knobs and rate, worked out once when they change instead of
+// in every lane's control update. The exact voices compute the same numbers with the same calls.
+struct BankFrame
+{
+    Controls controls;
+    float modWheel = 0.0f;
+    float sampleRate = 0.0f;
+    float dt = 0.0f; // seconds per control update
+    float breathGateCoef = 0.0f;
+    float attackStep = 0.0f;
+    float releaseFactor = 0.0f;
+    float synthMeanSquareCoef = 0.0f, noiseCoef = 0.0f;
+    float sampleMeanSquareCoef = 0.0f, followerAttack = 0.0f, followerRelease = 0.0f;
+    float ageSpeed = 1.0f; // the recordings' speed factor for the throat size
+    int32_t jitterTicks = 0;
+    const float* recordings = nullptr;
+    float* comb = nullptr;
 };
 
 } // namespace pig

@@ -1,8 +1,8 @@
 #include "bench/voices/StandInRecordings.h"
+#include "voices/bank/BankKernel.h"
+#include "voices/bank/VoiceBank.h"
 #include "voices/exact/SampleVoice.h"
 #include "voices/exact/Voice.h"
-#include "voices/bank/VoiceBank.h"
-#include "voices/bank/BankKernel.h"
 
 #include <benchmark/benchmark.h>
 #include <hwy/targets.h>

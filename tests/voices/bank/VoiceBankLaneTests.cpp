@@ -1,6 +1,6 @@
-#include "voices/exact/Voice.h"
-#include "voices/bank/VoiceBank.h"
 #include "voices/bank/BankKernel.h"
+#include "voices/bank/VoiceBank.h"
+#include "voices/exact/Voice.h"
 
 #include <gtest/gtest.h>
 
