@@ -267,8 +267,6 @@ struct SampleKernel
         }
     }
 
-    // pig::SampleVoice::nextSample for length samples without a control update, in two stages: the
-    // recording with its comb and sawtooth, then the nasal resonance and everything after it.
     // The crossfade over a stretch: its cosine and sine, their turn per sample, the lanes that faded
     // at the sample before.
     struct Fade
@@ -404,19 +402,27 @@ struct SampleKernel
         }
     }
 
+    // pig::SampleVoice::nextSample for length samples without a control update, stage by stage as the
+    // voice goes: the recording is read round its loop, rings the comb at the key, is blended by "tune"
+    // with the comb and a sawtooth, passes the nasal resonance, and the finish makes it a call.
     template <typename Output>
     HWY_INLINE void render (const BankFrame& F, MF releasing, int32_t length, MF& alive, MF& ended, Output&& output)
     {
-        const DF d;
-        const DI di;
-        const VF one = hn::Set (d, 1.0f);
-        const float tune = std::min (std::max (F.controls.tune, 0.0f), 1.0f);
-        const VF t = hn::Set (d, tune);
-        Fade fade { one, hn::Zero (d), one, hn::Zero (d), hn::Lt (one, hn::Zero (d)) };
         VF recording[longestSegment], ringing[longestSegment], out[longestSegment];
+        playRecording (F, alive, length, recording);
+        ringComb (F, alive, length, recording, ringing);
+        blendByTune (F, length, recording, ringing, out);
+        resonate (length, out);
+        finish.run (out, length, [] (int32_t) { return hn::Set (DF(), 1.0f); }, releasing, alive, ended, output);
+    }
 
-        // Runs of samples read in single precision, each up to a sample where some lane may reach the
-        // loop's end, which is read exactly.
+    // Runs of samples read in single precision, each up to a sample where some lane may reach the
+    // loop's end, which is read exactly.
+    HWY_INLINE void playRecording (const BankFrame& F, MF alive, int32_t length, VF* recording)
+    {
+        const DF d;
+        const VF one = hn::Set (d, 1.0f);
+        Fade fade { one, hn::Zero (d), one, hn::Zero (d), hn::Lt (one, hn::Zero (d)) };
         for (int32_t k = 0; k < length;)
         {
             const int32_t run = beforeLoopEnd (alive, length - k);
@@ -425,8 +431,15 @@ struct SampleKernel
             if (k < length)
                 recording[k++] = readExactly (F, fade, alive);
         }
+    }
 
-        // The comb: its delay glides on by itself, so every sample's taps come first.
+    // The recording into the comb that rings at the key; ringing takes the comb's output.
+    HWY_INLINE void ringComb (const BankFrame& F, MF alive, int32_t length, const VF* recording, VF* ringing)
+    {
+        const DF d;
+        const DI di;
+
+        // The delay glides on by itself, so every sample's taps come first.
         const VI mask = hn::Set (di, SampleVoice::delayLineSize - 1);
         VI taps[longestSegment];
         VF fractions[longestSegment];
@@ -483,6 +496,15 @@ struct SampleKernel
             }
         }
         writeIndex = hn::And (hn::Add (writeIndex, hn::Set (di, length)), mask);
+    }
+
+    // The recording blended by "tune" with what is exactly in tune: the comb, and a sawtooth at the
+    // key that follows the recording's loudness.
+    HWY_INLINE void blendByTune (const BankFrame& F, int32_t length, const VF* recording, const VF* ringing, VF* out)
+    {
+        const DF d;
+        const VF one = hn::Set (d, 1.0f);
+        const VF t = hn::Set (d, std::min (std::max (F.controls.tune, 0.0f), 1.0f));
 
         // Five sine partials of the note's sawtooth, by the Chebyshev recurrence from its sine and
         // cosine; partials at or above 0.45 of the rate are left out. The step holds still over the
@@ -524,15 +546,17 @@ struct SampleKernel
 
             out[k] = hn::MulAdd (hn::Mul (follower, saw), sawShare, hn::MulAdd (ringing[k], combShare, hn::Mul (s, dryShare)));
         }
+    }
 
-        const VF nasalGain = hn::Mul (hn::Set (d, 0.16666667f), resonatorGain);
+    // The nasal resonance over the blend, in place.
+    HWY_INLINE void resonate (int32_t length, VF* out)
+    {
+        const VF nasalGain = hn::Mul (hn::Set (DF(), 0.16666667f), resonatorGain);
         for (int32_t k = 0; k < length; ++k)
         {
             const VF m = out[k];
             out[k] = hn::MulAdd (bandPass (m, a1, a2, a3, s1, s2), nasalGain, m);
         }
-
-        finish.run (out, length, [&] (int32_t) { return one; }, releasing, alive, ended, output);
     }
 };
 

@@ -303,15 +303,24 @@ struct SynthKernel
         finish.storeState (L.meanSquare, L.envelope, L.gate, L.dcX1, L.dcY1, base);
     }
 
-    // pig::Voice::nextSample for length samples without a control update, in three stages: the folds
-    // and breath noise, the throat's six resonators, and everything after the throat.
+    // pig::Voice::nextSample for length samples without a control update, stage by stage as the voice
+    // goes: the folds excite the throat, its resonators shape the sound, the finish makes it a call.
     template <typename Output>
     HWY_INLINE void render (const BankFrame&, MF releasing, int32_t length, MF& alive, MF& ended, Output&& output)
+    {
+        VF out[longestSegment];
+        excite (length, alive, out);
+        resonate (length, out);
+        finish.run (out, length, [&] (int32_t) { return flutter(); }, releasing, alive, ended, output);
+        dropPitchOnRelease (releasing, length);
+    }
+
+    // The two folds and the breath noise: the excitation of every sample into out.
+    HWY_INLINE void excite (int32_t length, MF alive, VF* out)
     {
         const DF d;
         const VF one = hn::Set (d, 1.0f);
         const VF two = hn::Set (d, 2.0f);
-        VF out[longestSegment];
 
         // Most stretches of a low note pass no wrap of either fold.
         const VF push = hn::Abs (noiseFm);
@@ -345,7 +354,12 @@ struct SynthKernel
             const VF breathNoise = hn::Mul (hn::Mul (drawUniform (rng), aspiration), open);
             out[k] = hn::MulAdd (hn::Set (d, 0.5f), hn::MulAdd (level1, saw1, saw2), breathNoise);
         }
+    }
 
+    // The throat's six resonators over the excitation, in place.
+    HWY_INLINE void resonate (int32_t length, VF* out)
+    {
+        const DF d;
         for (int32_t k = 0; k < length; ++k)
         {
             const VF excitation = out[k];
@@ -358,18 +372,27 @@ struct SynthKernel
             }
             out[k] = y;
         }
+    }
 
+    // The flutter's next sample: what scales the throat's sound on its way into the saturation.
+    HWY_INLINE VF flutter()
+    {
+        const DF d;
+        const VF one = hn::Set (d, 1.0f);
         const VF half = hn::Set (d, 0.5f);
-        finish.run (out, length, [&] (int32_t) {
-            tremoloPhase = hn::Add (tremoloPhase, tremoloStep);
-            tremoloPhase = hn::IfThenElse (hn::Ge (tremoloPhase, one), hn::Sub (tremoloPhase, one), tremoloPhase);
-            turn (tremoloCosine, tremoloSine, tremoloTurnCosine, tremoloTurnSine);
-            return hn::NegMulAdd (tremoloDepth, hn::MulAdd (half, tremoloSine, half), one);
-        }, releasing, alive, ended, output);
+        tremoloPhase = hn::Add (tremoloPhase, tremoloStep);
+        tremoloPhase = hn::IfThenElse (hn::Ge (tremoloPhase, one), hn::Sub (tremoloPhase, one), tremoloPhase);
+        turn (tremoloCosine, tremoloSine, tremoloTurnCosine, tremoloTurnSine);
+        return hn::NegMulAdd (tremoloDepth, hn::MulAdd (half, tremoloSine, half), one);
+    }
 
-        // The release's pitch drop follows its own progress, which no sample feeds back into.
+    // The release's pitch drop follows its own progress, which no sample feeds back into.
+    HWY_INLINE void dropPitchOnRelease (MF releasing, int32_t length)
+    {
+        const DF d;
         if (hn::AllFalse (d, releasing))
             return;
+        const VF one = hn::Set (d, 1.0f);
         const VF releaseStep = hn::Sub (one, finish.releaseFactor);
         VF progress = releaseProgress;
         for (int32_t k = 0; k < length; ++k)
