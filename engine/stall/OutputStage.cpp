@@ -1,5 +1,5 @@
 // The instrument's output stage and a peak meter, along the samples of a block. Highway compiles this
-// file once per SIMD target; the best one the processor runs is chosen at run time.
+// file once per SIMD target; the best proven one the processor runs is chosen at run time.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/stall/OutputStage.cpp"
@@ -9,6 +9,7 @@
 #include <hwy/highway.h>
 
 #include "engine/stall/OutputStage.h"
+#include "voices/simd/ProvenTargets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,17 +81,17 @@ HWY_EXPORT (PeakOf);
 
 void softClip (float* const* channels, int32_t numChannels, const float* gains, int32_t numSamples) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (SoftClipRamp) (channels, numChannels, gains, numSamples);
+    PIG_DYNAMIC_DISPATCH (SoftClipRamp) (channels, numChannels, gains, numSamples);
 }
 
 void softClip (float* const* channels, int32_t numChannels, float gain, int32_t numSamples) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (SoftClipFlat) (channels, numChannels, gain, numSamples);
+    PIG_DYNAMIC_DISPATCH (SoftClipFlat) (channels, numChannels, gain, numSamples);
 }
 
 float peakOf (const float* samples, int32_t numSamples) noexcept
 {
-    return HWY_DYNAMIC_DISPATCH (PeakOf) (samples, numSamples);
+    return PIG_DYNAMIC_DISPATCH (PeakOf) (samples, numSamples);
 }
 } // namespace pig
 #endif

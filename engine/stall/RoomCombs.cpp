@@ -1,4 +1,5 @@
-// The stall's room combs, compiled once per SIMD target and chosen at run time.
+// The stall's room combs, compiled once per SIMD target; the best proven one the processor runs is
+// chosen at run time.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/stall/RoomCombs.cpp"
@@ -7,6 +8,7 @@
 #include <hwy/highway.h>
 
 #include "engine/stall/RoomCombs.h"
+#include "voices/simd/ProvenTargets.h"
 #include "voices/simd/Transpose-inl.h"
 
 #include <algorithm>
@@ -284,13 +286,13 @@ HWY_EXPORT (RunRoomAllPasses);
 void runRoomCombs (const RoomCombs* sides, int32_t numSides, const float* input, const float* damp,
                    const float* feedback, int32_t numSamples) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (RunRoomCombs) (sides, numSides, input, damp, feedback, numSamples);
+    PIG_DYNAMIC_DISPATCH (RunRoomCombs) (sides, numSides, input, damp, feedback, numSamples);
 }
 
 void runRoomAllPasses (float* memory, const int32_t* start, const int32_t* size, int32_t* index, float* block,
                        int32_t numSamples) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (RunRoomAllPasses) (memory, start, size, index, block, numSamples);
+    PIG_DYNAMIC_DISPATCH (RunRoomAllPasses) (memory, start, size, index, block, numSamples);
 }
 } // namespace pig
 #endif

@@ -1,5 +1,6 @@
 // The recorded pig's bank kernel: pig::SampleVoice for every lane of a vector at once. Highway
-// compiles this file once per SIMD target; the best one the processor runs is chosen at run time.
+// compiles this file once per SIMD target; the best proven one the processor runs is chosen at run
+// time.
 //
 // Read positions, loop bookkeeping, the comb's timing, breaths and envelopes are the same operations
 // in the same order as in pig::SampleVoice, in double precision where it has them; only between loop
@@ -20,6 +21,7 @@
 #include "voices/exact/RecordingShape.h"
 #include "voices/exact/SampleVoice.h"
 #include "voices/simd/CLibraryMath-inl.h"
+#include "voices/simd/ProvenTargets.h"
 #include "voices/simd/Transpose-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -582,7 +584,7 @@ HWY_EXPORT (RenderSamples);
 
 uint32_t renderSamples (SampleLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept
 {
-    return HWY_DYNAMIC_DISPATCH (RenderSamples) (lanes, frame, left, right, numSamples);
+    return PIG_DYNAMIC_DISPATCH (RenderSamples) (lanes, frame, left, right, numSamples);
 }
 
 void drawBreath (SampleLanes& L, int32_t lane, float breath, double& position) noexcept

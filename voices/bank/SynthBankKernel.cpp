@@ -1,5 +1,5 @@
 // The synthetic pig's bank kernel: pig::Voice for every lane of a vector at once. Highway compiles
-// this file once per SIMD target; the best one the processor runs is chosen at run time.
+// this file once per SIMD target; the best proven one the processor runs is chosen at run time.
 //
 // Everything that decides a call's pitch and timing (phases, breaths, random draws, envelopes) is
 // the same single-precision operations in the same order as in pig::Voice, so those numbers come out
@@ -15,6 +15,7 @@
 #include "voices/bank/BankKernel-inl.h"
 #include "voices/exact/Random.h"
 #include "voices/simd/CLibraryMath-inl.h"
+#include "voices/simd/ProvenTargets.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace pig
@@ -430,12 +431,12 @@ HWY_EXPORT (VectorLanes);
 
 uint32_t renderSynth (SynthLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept
 {
-    return HWY_DYNAMIC_DISPATCH (RenderSynth) (lanes, frame, left, right, numSamples);
+    return PIG_DYNAMIC_DISPATCH (RenderSynth) (lanes, frame, left, right, numSamples);
 }
 
 int32_t vectorLanes() noexcept
 {
-    return HWY_DYNAMIC_DISPATCH (VectorLanes)();
+    return PIG_DYNAMIC_DISPATCH (VectorLanes)();
 }
 
 void drawBreath (SynthLanes& L, int32_t lane, float breath) noexcept
