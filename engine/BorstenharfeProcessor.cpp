@@ -1,7 +1,7 @@
 #include "engine/BorstenharfeProcessor.h"
 
 #include "engine/ParameterIDs.h"
-#include "voices/OutputStage.h"
+#include "engine/stall/OutputStage.h"
 #include "voices/PigSynthVoice.h"
 
 #include <algorithm>

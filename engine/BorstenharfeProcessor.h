@@ -2,10 +2,10 @@
 
 #include "engine/ChannelMessageFilter.h"
 #include "engine/HostValueAnnouncer.h"
-#include "engine/StallReverb.h"
-#include "engine/StallSleep.h"
+#include "engine/stall/StallReverb.h"
+#include "engine/stall/StallSleep.h"
 #include "voices/PigSynthesiser.h"
-#include "voices/VoiceData.h"
+#include "voices/exact/VoiceData.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>

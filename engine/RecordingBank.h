@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voices/VoiceData.h"
+#include "voices/exact/VoiceData.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "voices/SampleVoice.h"
-#include "voices/Voice.h"
-#include "voices/VoiceBank.h"
-#include "voices/VoiceData.h"
+#include "voices/bank/VoiceBank.h"
+#include "voices/exact/SampleVoice.h"
+#include "voices/exact/Voice.h"
+#include "voices/exact/VoiceData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

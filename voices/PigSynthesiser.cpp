@@ -1,6 +1,6 @@
 #include "voices/PigSynthesiser.h"
 
-#include "voices/VoiceBankKernel.h"
+#include "voices/bank/BankKernel.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "voices/PigSynthVoice.h"
-#include "voices/VoiceBank.h"
-#include "voices/VoiceData.h"
+#include "voices/bank/VoiceBank.h"
+#include "voices/exact/VoiceData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -2,7 +2,7 @@
 #include "support/ProcessorFixture.h"
 #include "tools/render/OfflineRenderer.h"
 #include "tools/render/RenderPlan.h"
-#include "voices/Svf.h"
+#include "voices/exact/Svf.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // target this processor runs (forced one at a time).
 
 #include "support/ProcessorFixture.h"
-#include "voices/VoiceBankKernel.h"
+#include "voices/bank/BankKernel.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>

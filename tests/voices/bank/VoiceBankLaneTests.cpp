@@ -1,0 +1,72 @@
+#include "voices/bank/BankKernel.h"
+#include "voices/bank/VoiceBank.h"
+#include "voices/exact/Voice.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace
+{
+constexpr float rate = 48000.0f;
+
+// Starts a synthetic call in the lane the bank picks, as a voice does.
+int32_t startCall (pig::VoiceBank& bank, int note)
+{
+    const int32_t lane = bank.pickLane();
+    if (lane < 0)
+        return lane;
+    EXPECT_FALSE (bank.isSounding (lane)) << "picked a sounding lane";
+    pig::Voice voice;
+    voice.start (pig::Controls(), 0.0f, note, 0.8f, 0.0f, rate, 1u + static_cast<uint32_t> (note));
+    bank.startSynth (lane, voice, 0.3f, 0.3f);
+    return lane;
+}
+
+// Calls that take their control updates on the same samples share a vector of lanes, and calls out
+// of step with each other go to vectors of their own while there are empty ones; a full bank has no
+// lane to give.
+TEST (VoiceBankLanes, KeepCallsInStepTogetherAndNeverPickASoundingLane)
+{
+    const int32_t width = pig::bank::vectorLanes();
+    if (width <= 1)
+        GTEST_SKIP() << "this processor plays the exact voices";
+
+    pig::VoiceBank bank;
+    bank.setSampleRate (rate);
+    std::vector<float> left (64), right (64);
+    const auto render = [&] (int32_t samples) { bank.render (pig::Controls(), 0.0f, left.data(), right.data(), samples); };
+
+    // A struck chord of all but two of a vector's lanes: its calls share one vector.
+    std::vector<int32_t> struck;
+    for (int i = 0; i < width - 2; ++i)
+        struck.push_back (startCall (bank, 40 + i));
+    const int32_t chordVector = struck.front() / width;
+    for (const int32_t lane : struck)
+        EXPECT_EQ (lane / width, chordVector);
+
+    // 5 samples later, out of step with the chord: not beside it but in a vector of their own.
+    render (5);
+    const int32_t late = startCall (bank, 60);
+    const int32_t alsoLate = startCall (bank, 61);
+    EXPECT_NE (late / width, chordVector);
+    EXPECT_EQ (alsoLate / width, late / width);
+
+    // 16 samples after the chord, in step with it again: beside it.
+    render (11);
+    const int32_t inStep = startCall (bank, 62);
+    EXPECT_EQ (inStep / width, chordVector);
+
+    // Every lane taken, each once, then none left.
+    std::set<int32_t> taken (struck.begin(), struck.end());
+    taken.insert ({ late, alsoLate, inStep });
+    for (int note = 0; static_cast<int32_t> (taken.size()) < pig::VoiceBank::numLanes; ++note)
+    {
+        render (3);
+        EXPECT_TRUE (taken.insert (startCall (bank, 70 + note % 20)).second);
+    }
+    EXPECT_EQ (bank.pickLane(), -1);
+}
+
+} // namespace

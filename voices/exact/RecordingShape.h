@@ -1,0 +1,91 @@
+#pragma once
+
+#include "voices/exact/VoiceStages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+// How the recorded pig is tuned at a control update; the exact voice and the voice bank share it.
+namespace pig
+{
+
+// The key's pitch with the modulation wheel's 5 Hz vibrato, up to 0.9 semitones.
+inline float recordingPitch (int32_t note, float pitchBend, float modWheel, float vibratoPhase) noexcept
+{
+    return static_cast<float> (note) + pitchBend + 0.9f * modWheel * ::sinf (twoPi * vibratoPhase);
+}
+
+// The comb's loop adds a quarter sample of delay through its one-zero low-pass.
+inline float combDelayFor (float period) noexcept
+{
+    return std::min (std::max (period - 0.25f, 2.0f), 16380.0f);
+}
+
+// Feedback per period chosen so that the comb rings down with a 0.6 s time constant at any pitch.
+inline float combFeedbackFor (float period, float sampleRate) noexcept
+{
+    return std::min (::expf (-period / (0.6f * sampleRate)), 0.985f);
+}
+
+// Far from its own pitch a recording stops sounding like the animal, so the speed is held to 0.25..1.8.
+inline float speedRatioFor (int32_t note, float baseFrequency) noexcept
+{
+    return std::min (std::max (pitchToFrequency (static_cast<float> (note)) / baseFrequency, 0.25f), 1.8f);
+}
+
+// A bigger throat lowers the nasal resonance; on high keys it is held at 1.5 f0, above the fundamental.
+inline float nasalFrequencyFor (float throat, float f0) noexcept
+{
+    return 1250.0f * throat < 1.5f * f0 ? 1.5f * f0 : 1250.0f * throat;
+}
+
+// Deep keys get more sawtooth, so a low grunt still shows its pitch.
+inline float subLevelFor (int32_t note) noexcept
+{
+    const float lowness = static_cast<float> (48 - note) / 24.0f;
+    return lowness < 0.0f ? 1.0f : (lowness > 1.0f ? 4.0f : 3.0f * lowness + 1.0f);
+}
+
+// A recording at a fractional position, linearly interpolated; 0 outside it.
+inline float readRecordingAt (const float* data, int32_t length, double p) noexcept
+{
+    // Same as truncating p and asking for both neighbours inside, without converting huge values to int.
+    if (length < 2 || ! (p > -1.0 && p < static_cast<double> (length - 1)))
+        return 0.0f;
+
+    const auto i = static_cast<int32_t> (p);
+    const float x0 = data[i];
+    const float x1 = data[i + 1];
+    return x0 + (x1 - x0) * static_cast<float> (p - static_cast<double> (i));
+}
+
+// Over the loop's last stretch the recording fades into the same distance past the loop's start, at
+// equal power: the two passes of a noisy recording are uncorrelated.
+inline float crossfadeIntoLoop (float s, const float* data, int32_t length, double position, double loopStart,
+                                double loopEnd, double crossfade) noexcept
+{
+    const double d = position - (loopEnd - crossfade);
+    const float w = static_cast<float> (std::min (d / crossfade, 1.0));
+    const float s2 = readRecordingAt (data, length, loopStart + d);
+    const float angle = w * 3.14159265358979f / 2.0f;
+    return s * ::cosf (angle) + ::sinf (angle) * s2;
+}
+
+// A read position that has run past the loop's end goes on from the end of the crossfade into the loop.
+// A step longer than the loop (tiny loops, fast playback) must still land inside it.
+inline double wrapIntoLoop (double position, double loopStart, double loopEnd, double crossfade) noexcept
+{
+    const double span = loopEnd - (loopStart + crossfade);
+    double excess = position - loopEnd;
+    if (excess >= span)
+        excess = span > 0.0 ? std::fmod (excess, span) : 0.0;
+    return loopStart + crossfade + excess;
+}
+
+inline float recordingDriveFor (float rough, float velocity, float spike) noexcept
+{
+    return 1.0f + 2.5f * rough + velocity * spike;
+}
+
+} // namespace pig
