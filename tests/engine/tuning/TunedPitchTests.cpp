@@ -2,13 +2,13 @@
 // every key the tuning lets sound between A0 and C8, by the synthetic pig and by the recorded pig
 // fully tuned to the key ("tune" 1), with both engines.
 
+#include "support/MeasuredPitch.h"
 #include "support/ProcessorFixture.h"
 #include "support/TuningTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,66 +66,6 @@ std::vector<float> play (BorstenharfeProcessor& processor, int key)
     return left;
 }
 
-// The mean frequency of one harmonic from `from` for `seconds`, and how strong it is: the signal
-// shifted down by the harmonic's expected frequency and smoothed over periods of the fundamental
-// (which takes out every other harmonic), then its phase followed sample by sample.
-struct Harmonic
-{
-    double frequency, strength;
-};
-
-Harmonic measureHarmonic (const std::vector<float>& x, double fundamental, int number, double from, double seconds)
-{
-    const double expected = fundamental * number;
-    const auto period = static_cast<size_t> (std::max (1.0, std::round (rate / fundamental)));
-    // The smoothing reaches three periods back from the first sample measured.
-    const auto start = static_cast<size_t> (from * rate) - 3 * period;
-    const auto n = std::min (x.size(), static_cast<size_t> ((from + seconds) * rate) + 1) - start;
-    std::vector<std::complex<double>> z (n);
-    const double step = 2.0 * juce::MathConstants<double>::pi * expected / rate;
-    for (size_t i = 0; i < n; ++i)
-        z[i] = static_cast<double> (x[start + i]) * std::polar (1.0, -step * static_cast<double> (i));
-
-    for (int pass = 0; pass < 3; ++pass)
-    {
-        std::vector<std::complex<double>> smoothed (n);
-        std::complex<double> sum;
-        for (size_t i = 0; i < n; ++i)
-        {
-            sum += z[i];
-            if (i >= period)
-                sum -= z[i - period];
-            smoothed[i] = sum / static_cast<double> (period);
-        }
-        z.swap (smoothed);
-    }
-
-    const auto first = 3 * period;
-    const auto last = n - 1;
-    double phase = 0.0, strength = 0.0;
-    for (size_t i = first + 1; i <= last; ++i)
-    {
-        phase += std::arg (z[i] * std::conj (z[i - 1]));
-        strength += std::abs (z[i]);
-    }
-    return { expected + phase / (2.0 * juce::MathConstants<double>::pi * static_cast<double> (last - first) / rate), strength };
-}
-
-// The pitch as the strongest of the first four harmonics shows it: a formant or the snout's
-// anti-resonance may take the fundamental nearly out of a call.
-double measuredFrequency (const std::vector<float>& x, double expected, double from, double seconds)
-{
-    Harmonic strongest { 0.0, -1.0 };
-    int strongestNumber = 1;
-    for (int number = 1; number <= 4 && expected * number < 0.4 * rate; ++number)
-        if (const auto harmonic = measureHarmonic (x, expected, number, from, seconds); harmonic.strength > strongest.strength)
-        {
-            strongest = harmonic;
-            strongestNumber = number;
-        }
-    return strongest.frequency / strongestNumber;
-}
-
 // Whole cycles of the synthetic call's vibrato (4.2 Hz, 5.5 Hz for the squeals of the high keys).
 double measuredSeconds (int key, bool recorded)
 {
@@ -167,7 +107,7 @@ double expectEveryKeyInTune (const TuningCase& c, pig::VoiceEngine engine, bool 
             continue;
         }
 
-        const double cents = 1200.0 * std::log2 (measuredFrequency (sound, expected, 0.8, measuredSeconds (key, recorded)) / expected);
+        const double cents = 1200.0 * std::log2 (measuredFrequency (sound, rate, expected, 0.8, measuredSeconds (key, recorded)) / expected);
         EXPECT_LT (std::abs (cents), 1.0) << cents << " cents off";
         worst = std::max (worst, std::abs (cents));
         ++measured;
