@@ -43,12 +43,16 @@ bool readRetunedKeys (const juce::ValueTree& element, float (&retuned)[pig::KeyT
         if (! child.hasType (names().key))
             continue;
 
+        // The pitch is a float's: the state writes it with more digits than a float has, not all a
+        // double's, so the range is checked on the float it stands for.
         double note = 0.0, pitch = 0.0;
         if (! readNumber (child.getProperty (names().note), note) || ! readNumber (child.getProperty (names().pitch), pitch)
-            || note != std::floor (note) || ! pig::KeyTuning::isKey (static_cast<int> (note))
-            || ! (pitch >= pig::lowestKeyPitch && pitch <= pig::highestKeyPitch))
+            || note != std::floor (note) || ! pig::KeyTuning::isKey (static_cast<int> (note)))
             return false;
-        retuned[static_cast<int> (note)] = static_cast<float> (pitch);
+        const auto keyPitch = static_cast<float> (pitch);
+        if (! (keyPitch >= static_cast<float> (pig::lowestKeyPitch) && keyPitch <= static_cast<float> (pig::highestKeyPitch)))
+            return false;
+        retuned[static_cast<int> (note)] = keyPitch;
     }
     return true;
 }

@@ -69,11 +69,12 @@ TEST (TuningState, KeepsTheFilesTextsAndTheKeysMidiRetuned)
     ASSERT_FALSE (first.getTuning().loadScale (latinScale, "ptolemaeisch.scl"));
     ASSERT_FALSE (first.getTuning().loadMapping (whiteKeysText, "weiss.kbm"));
 
-    // A real-time tuning message retunes a black key, which the mapping left silent.
+    // A real-time tuning message retunes a black key, which the mapping left silent, and the top key
+    // as high as the message reaches.
     first.prepareToPlay (48000.0, 64);
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
-    const auto change = singleNoteTuningChange (true, { { 61, 61.25 } });
+    const auto change = singleNoteTuningChange (true, { { 61, 61.25 }, { 127, 127.0 + 16382.0 / 16384.0 } });
     midi.addEvent (change.data(), static_cast<int> (change.size()), 10);
     first.processBlock (buffer, midi);
 
@@ -86,7 +87,7 @@ TEST (TuningState, KeepsTheFilesTextsAndTheKeysMidiRetuned)
         << "the text itself, not a path; Latin-1 read as such";
     EXPECT_EQ (tuning->getStringAttribute ("scaleFile"), "ptolemaeisch.scl");
     EXPECT_EQ (tuning->getStringAttribute ("mapping"), whiteKeysText);
-    EXPECT_EQ (tuning->getNumChildElements(), 1);
+    EXPECT_EQ (tuning->getNumChildElements(), 2);
     EXPECT_EQ (tuning->getChildElement (0)->getStringAttribute ("note"), "61");
     EXPECT_EQ (tuning->getChildElement (0)->getDoubleAttribute ("pitch"), 61.25);
     EXPECT_FALSE (stateText (blob).containsChar ('\n')) << "the state stays on one line";
@@ -95,12 +96,13 @@ TEST (TuningState, KeepsTheFilesTextsAndTheKeysMidiRetuned)
     loadState (second, blob);
     EXPECT_EQ (second.getTuning().scaleDescription(), juce::String::fromUTF8 (u8"Ptolemäisch, rein"));
     EXPECT_EQ (second.getTuning().mappingFileName(), "weiss.kbm");
-    EXPECT_EQ (second.getTuning().numKeysRetunedByMidi(), 1);
+    EXPECT_EQ (second.getTuning().numKeysRetunedByMidi(), 2);
     EXPECT_EQ (saveState (second), blob) << "saved again, byte for byte";
 
     const auto pitches = playedPitches (second);
     EXPECT_EQ (pitches, playedPitches (first));
     EXPECT_EQ (pitches[61], 61.25f);
+    EXPECT_EQ (pitches[127], 127.0f + 16382.0f / 16384.0f);
     EXPECT_EQ (pitches[63], -1.0f);
     EXPECT_NEAR (pitches[69], 69.0f, 1e-5f);
 }
