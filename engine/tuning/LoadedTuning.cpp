@@ -37,38 +37,27 @@ juce::String LoadedTuning::textOf (std::string_view bytes)
     return text;
 }
 
-std::optional<pig::TuningProblem> LoadedTuning::loadScale (std::string_view bytes, const juce::String& fileName)
+template <typename Change>
+std::optional<pig::TuningProblem> LoadedTuning::changeChoice (Change change)
 {
-    pig::ScalaScale scale;
-    if (auto problem = pig::readScalaScale (bytes, scale))
-        return problem;
-
     const juce::ScopedLock sl (lock);
     auto choice = current;
-    choice.scaleText = textOf (bytes);
-    choice.scaleFile = fileName;
-    choice.scale = std::move (scale);
+    if (auto problem = change (choice))
+        return problem;
     RetunedKeys none;
     markNoneRetuned (none);
     apply (std::move (choice), none);
     return std::nullopt;
 }
 
+std::optional<pig::TuningProblem> LoadedTuning::loadScale (std::string_view bytes, const juce::String& fileName)
+{
+    return changeChoice ([&] (Choice& choice) { return choice.scale.read (bytes, pig::readScalaScale, textOf (bytes), fileName); });
+}
+
 std::optional<pig::TuningProblem> LoadedTuning::loadMapping (std::string_view bytes, const juce::String& fileName)
 {
-    pig::KeyboardMapping mapping;
-    if (auto problem = pig::readKeyboardMapping (bytes, mapping))
-        return problem;
-
-    const juce::ScopedLock sl (lock);
-    auto choice = current;
-    choice.mappingText = textOf (bytes);
-    choice.mappingFile = fileName;
-    choice.mapping = std::move (mapping);
-    RetunedKeys none;
-    markNoneRetuned (none);
-    apply (std::move (choice), none);
-    return std::nullopt;
+    return changeChoice ([&] (Choice& choice) { return choice.mapping.read (bytes, pig::readKeyboardMapping, textOf (bytes), fileName); });
 }
 
 void LoadedTuning::backToEqualTemperament()
@@ -82,11 +71,12 @@ void LoadedTuning::backToEqualTemperament()
 void LoadedTuning::apply (Choice choice, const float (&retunedByMidi)[pig::KeyTuning::numKeys])
 {
     pig::LiveTuning::HandOver tuning;
-    if (! choice.scale && ! choice.mapping)
+    const auto& scale = choice.scale.parsed;
+    const auto& mapping = choice.mapping.parsed;
+    if (! scale && ! mapping)
         tuning.keys = pig::KeyTuning::equalTemperament();
     else
-        tuning.keys = pig::tuningOf (choice.scale ? *choice.scale : pig::twelveToneEqualScale(),
-                                     choice.mapping ? *choice.mapping : pig::KeyboardMapping {});
+        tuning.keys = pig::tuningOf (scale ? *scale : pig::twelveToneEqualScale(), mapping ? *mapping : pig::KeyboardMapping {});
 
     for (int key = 0; key < pig::KeyTuning::numKeys; ++key)
     {
@@ -111,34 +101,34 @@ bool LoadedTuning::isEqualTemperament() const
 bool LoadedTuning::hasScale() const
 {
     const juce::ScopedLock sl (lock);
-    return current.scale.has_value();
+    return current.scale.parsed.has_value();
 }
 
 bool LoadedTuning::hasMapping() const
 {
     const juce::ScopedLock sl (lock);
-    return current.mapping.has_value();
+    return current.mapping.parsed.has_value();
 }
 
 juce::String LoadedTuning::scaleDescription() const
 {
     const juce::ScopedLock sl (lock);
-    if (! current.scale)
+    if (! current.scale.parsed)
         return {};
-    const auto description = textOf (current.scale->description).trim();
-    return description.isNotEmpty() ? description : current.scaleFile;
+    const auto description = textOf (current.scale.parsed->description).trim();
+    return description.isNotEmpty() ? description : current.scale.name;
 }
 
 juce::String LoadedTuning::scaleFileName() const
 {
     const juce::ScopedLock sl (lock);
-    return current.scaleFile;
+    return current.scale.name;
 }
 
 juce::String LoadedTuning::mappingFileName() const
 {
     const juce::ScopedLock sl (lock);
-    return current.mappingFile;
+    return current.mapping.name;
 }
 
 int LoadedTuning::numKeysRetunedByMidi() const

@@ -52,17 +52,39 @@ public:
     static juce::String textOf (std::string_view bytes);
 
 private:
-    struct Choice
+    // One file of the choice: its text as the state keeps it, its name, and what was read from it.
+    template <typename Parsed>
+    struct File
     {
-        juce::String scaleText, scaleFile, mappingText, mappingFile;
-        std::optional<pig::ScalaScale> scale;
-        std::optional<pig::KeyboardMapping> mapping;
+        juce::String text, name;
+        std::optional<Parsed> parsed;
+
+        // Reads the bytes into this file; on a problem nothing changes.
+        template <typename Reader>
+        std::optional<pig::TuningProblem> read (std::string_view bytes, Reader reader, const juce::String& textKept,
+                                                const juce::String& fileName)
+        {
+            Parsed read;
+            if (auto problem = reader (bytes, read))
+                return problem;
+            text = textKept;
+            name = fileName;
+            parsed = std::move (read);
+            return std::nullopt;
+        }
     };
 
+    struct Choice
+    {
+        File<pig::ScalaScale> scale;
+        File<pig::KeyboardMapping> mapping;
+    };
+
+    // Changes the current choice by `change`, starting afresh from the files; nothing when it refuses.
+    template <typename Change>
+    std::optional<pig::TuningProblem> changeChoice (Change change);
     // Makes the choice the tuning, with these keys retuned by MIDI on top (NaN: not retuned).
     void apply (Choice choice, const float (&retunedByMidi)[pig::KeyTuning::numKeys]);
-    static std::optional<pig::TuningProblem> readInto (Choice& choice, const juce::String& scaleText,
-                                                       const juce::String& mappingText);
 
     pig::LiveTuning& live;
     juce::CriticalSection lock;

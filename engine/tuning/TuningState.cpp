@@ -58,45 +58,21 @@ bool readRetunedKeys (const juce::ValueTree& element, float (&retuned)[pig::KeyT
 }
 } // namespace
 
-std::optional<pig::TuningProblem> LoadedTuning::readInto (Choice& choice, const juce::String& scaleText,
-                                                          const juce::String& mappingText)
-{
-    if (scaleText.isNotEmpty())
-    {
-        pig::ScalaScale scale;
-        if (auto problem = pig::readScalaScale (scaleText.toStdString(), scale))
-            return problem;
-        choice.scaleText = scaleText;
-        choice.scale = std::move (scale);
-    }
-    if (mappingText.isNotEmpty())
-    {
-        pig::KeyboardMapping mapping;
-        if (auto problem = pig::readKeyboardMapping (mappingText.toStdString(), mapping))
-            return problem;
-        choice.mappingText = mappingText;
-        choice.mapping = std::move (mapping);
-    }
-    return std::nullopt;
-}
-
 void LoadedTuning::writeInto (juce::ValueTree& state) const
 {
     juce::ValueTree element (names().tuning);
     {
         const juce::ScopedLock sl (lock);
-        if (current.scale)
+        const auto write = [&element] (const auto& file, const juce::Identifier& text, const juce::Identifier& name)
         {
-            element.setProperty (names().scale, current.scaleText, nullptr);
-            if (current.scaleFile.isNotEmpty())
-                element.setProperty (names().scaleFile, current.scaleFile, nullptr);
-        }
-        if (current.mapping)
-        {
-            element.setProperty (names().mapping, current.mappingText, nullptr);
-            if (current.mappingFile.isNotEmpty())
-                element.setProperty (names().mappingFile, current.mappingFile, nullptr);
-        }
+            if (! file.parsed)
+                return;
+            element.setProperty (text, file.text, nullptr);
+            if (file.name.isNotEmpty())
+                element.setProperty (name, file.name, nullptr);
+        };
+        write (current.scale, names().scale, names().scaleFile);
+        write (current.mapping, names().mapping, names().mappingFile);
     }
 
     for (int key = 0; key < pig::KeyTuning::numKeys; ++key)
@@ -129,16 +105,19 @@ void LoadedTuning::readFrom (juce::ValueTree& state)
         return;
     }
 
+    // An empty or missing text: no such file.
+    const auto read = [&element] (auto& file, const juce::Identifier& text, const juce::Identifier& name, auto reader)
+    {
+        const auto kept = element.getProperty (text).toString();
+        return kept.isEmpty() ? std::nullopt : file.read (kept.toStdString(), reader, kept, element.getProperty (name).toString());
+    };
+
     Choice choice;
     float retuned[pig::KeyTuning::numKeys];
-    if (readInto (choice, element.getProperty (names().scale).toString(), element.getProperty (names().mapping).toString())
+    if (read (choice.scale, names().scale, names().scaleFile, pig::readScalaScale)
+        || read (choice.mapping, names().mapping, names().mappingFile, pig::readKeyboardMapping)
         || ! readRetunedKeys (element, retuned))
         return;
-
-    if (choice.scale)
-        choice.scaleFile = element.getProperty (names().scaleFile).toString();
-    if (choice.mapping)
-        choice.mappingFile = element.getProperty (names().mappingFile).toString();
 
     const juce::ScopedLock sl (lock);
     apply (std::move (choice), retuned);

@@ -80,10 +80,8 @@ bool KeyboardMapping::degreeOf (int32_t key, int64_t& degree, int64_t& repetitio
 
 std::optional<TuningProblem> readKeyboardMapping (std::string_view text, KeyboardMapping& mapping)
 {
-    if (static_cast<int64_t> (text.size()) > largestTuningFile)
-        return TuningProblem { Kind::fileTooLarge, 0 };
-    if (const auto line = firstLineWithControlCharacters (text); line > 0)
-        return TuningProblem { Kind::notText, line };
+    if (auto problem = problemAsText (text))
+        return problem;
 
     KeyboardMapping read;
     Lines lines (text);

@@ -47,10 +47,8 @@ std::optional<Kind> readPitch (std::string_view token, double& cents) noexcept
 
 std::optional<TuningProblem> readScalaScale (std::string_view text, ScalaScale& scale)
 {
-    if (static_cast<int64_t> (text.size()) > largestTuningFile)
-        return TuningProblem { Kind::fileTooLarge, 0 };
-    if (const auto line = firstLineWithControlCharacters (text); line > 0)
-        return TuningProblem { Kind::notText, line };
+    if (auto problem = problemAsText (text))
+        return problem;
 
     ScalaScale read;
     Lines lines (text);

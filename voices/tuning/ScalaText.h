@@ -75,6 +75,16 @@ inline int32_t firstLineWithControlCharacters (std::string_view text) noexcept
     return 0;
 }
 
+// What makes a file no text a musician wrote, before its lines are read.
+inline std::optional<TuningProblem> problemAsText (std::string_view text) noexcept
+{
+    if (static_cast<int64_t> (text.size()) > largestTuningFile)
+        return TuningProblem { TuningProblem::Kind::fileTooLarge, 0 };
+    if (const auto line = firstLineWithControlCharacters (text); line > 0)
+        return TuningProblem { TuningProblem::Kind::notText, line };
+    return std::nullopt;
+}
+
 // The value at the start of a line: the text after leading white space up to the next.
 inline std::string_view leadingToken (std::string_view line) noexcept
 {

@@ -3,13 +3,12 @@
 // Run under ThreadSanitizer (scripts/test-sanitizers tsan) this shows any data race between them.
 
 #include "support/ProcessorFixture.h"
+#include "support/RunningAudio.h"
 #include "support/TuningMessages.h"
 #include "support/TuningTexts.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cmath>
 #include <thread>
 
 using namespace testing_support;
@@ -19,43 +18,25 @@ TEST (Threads, TuningTrafficBesideRunningAudio)
     BorstenharfeProcessor processor;
     processor.prepareToPlay (48000.0, 256);
 
-    std::atomic<bool> running { true };
-    std::atomic<long> blocks { 0 };
-    std::atomic<long> badSamples { 0 };
-
-    std::thread audio ([&]
+    const auto dump = bulkTuningDump ([] (int key) { return 60.0 + (key - 60) * 12.0 / 22.0; });
+    const auto change = singleNoteTuningChange (true, { { 60, 60.3 }, { 64, 63.9 } });
+    RunningAudio audio (processor, 256, [&] (long block, juce::MidiBuffer& midi)
     {
-        const auto dump = bulkTuningDump ([] (int key) { return 60.0 + (key - 60) * 12.0 / 22.0; });
-        const auto change = singleNoteTuningChange (true, { { 60, 60.3 }, { 64, 63.9 } });
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        midi.ensureSize (4096);
-        for (long block = 0; running.load() || block < 64; ++block)
-        {
-            midi.clear();
-            if (block % 8 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 40 + static_cast<int> (block % 48), static_cast<juce::uint8> (100)), 0);
-            if (block % 8 == 4)
-                midi.addEvent (juce::MidiMessage::allNotesOff (1), 17);
-            if (block % 16 == 3)
-                midi.addEvent (dump.data(), static_cast<int> (dump.size()), 9);
-            if (block % 16 == 11)
-                midi.addEvent (change.data(), static_cast<int> (change.size()), 100);
-            processor.processBlock (buffer, midi);
-
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (const float s = buffer.getSample (c, i); ! std::isfinite (s) || std::abs (s) > 1.0f)
-                        badSamples.fetch_add (1);
-            blocks.fetch_add (1);
-        }
+        if (block % 8 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 40 + static_cast<int> (block % 48), static_cast<juce::uint8> (100)), 0);
+        if (block % 8 == 4)
+            midi.addEvent (juce::MidiMessage::allNotesOff (1), 17);
+        if (block % 16 == 3)
+            midi.addEvent (dump.data(), static_cast<int> (dump.size()), 9);
+        if (block % 16 == 11)
+            midi.addEvent (change.data(), static_cast<int> (change.size()), 100);
     });
 
     // The editor's stall asks which keys sound, on a thread of its own.
     std::thread stall ([&]
     {
         long sounding = 0;
-        while (running.load())
+        while (audio.isRunning())
             for (int key = 0; key < 128; ++key)
                 sounding += processor.getTuning().keySounds (key) ? 1 : 0;
         EXPECT_GT (sounding, 0);
@@ -80,10 +61,9 @@ TEST (Threads, TuningTrafficBesideRunningAudio)
         tuning.scaleDescription();
         tuning.numKeysRetunedByMidi();
     }
-    running = false;
-    audio.join();
+    audio.stop();
     stall.join();
 
-    EXPECT_GT (blocks.load(), 0);
-    EXPECT_EQ (badSamples.load(), 0);
+    EXPECT_GT (audio.blocks(), 0);
+    EXPECT_EQ (audio.badSamples(), 0);
 }

@@ -42,6 +42,17 @@ struct Refused
 };
 
 void PrintTo (const Refused& r, std::ostream* os) { *os << r.name; }
+
+// The problem is the one the case expects, and says itself in both languages.
+void expectProblem (const std::optional<pig::TuningProblem>& problem, const Refused& c)
+{
+    ASSERT_TRUE (problem);
+    EXPECT_EQ (problem->kind, c.kind);
+    EXPECT_EQ (problem->line, c.line);
+    EXPECT_EQ (problem->field, c.field);
+    EXPECT_FALSE (pig::germanReason (*problem).empty());
+    EXPECT_FALSE (pig::englishReason (*problem).empty());
+}
 } // namespace
 
 TEST (ScalaScale, ReadsCentsRatiosCommentsAndTheDescription)
@@ -96,14 +107,8 @@ TEST_P (RefusedScale, SaysWhyAndOnWhichLine)
     const auto& c = GetParam();
     pig::ScalaScale scale;
     scale.description = "kept";
-    const auto problem = pig::readScalaScale (c.text, scale);
-    ASSERT_TRUE (problem);
-    EXPECT_EQ (problem->kind, c.kind);
-    EXPECT_EQ (problem->line, c.line);
-    EXPECT_EQ (problem->field, c.field);
+    expectProblem (pig::readScalaScale (c.text, scale), c);
     EXPECT_EQ (scale.description, "kept") << "a refused text leaves the scale as it was";
-    EXPECT_FALSE (pig::germanReason (*problem).empty());
-    EXPECT_FALSE (pig::englishReason (*problem).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -186,14 +191,8 @@ TEST_P (RefusedMapping, SaysWhyAndOnWhichLine)
     const auto& c = GetParam();
     pig::KeyboardMapping mapping;
     mapping.middleKey = 1;
-    const auto problem = pig::readKeyboardMapping (c.text, mapping);
-    ASSERT_TRUE (problem);
-    EXPECT_EQ (problem->kind, c.kind);
-    EXPECT_EQ (problem->line, c.line);
-    EXPECT_EQ (problem->field, c.field);
+    expectProblem (pig::readKeyboardMapping (c.text, mapping), c);
     EXPECT_EQ (mapping.middleKey, 1) << "a refused text leaves the mapping as it was";
-    EXPECT_FALSE (pig::germanReason (*problem).empty());
-    EXPECT_FALSE (pig::englishReason (*problem).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P (
