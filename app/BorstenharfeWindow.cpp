@@ -3,6 +3,8 @@
 #include "app/OptionsMenu.h"
 #include "app/SettingsFile.h"
 #include "app/StateFile.h"
+#include "app/TuningMenu.h"
+#include "editor/TuningFiles.h"
 
 BorstenharfeWindow::BorstenharfeWindow (juce::PropertySet* settings)
     : juce::StandaloneFilterWindow (settingsFile::applicationName(),
@@ -20,7 +22,7 @@ BorstenharfeWindow::BorstenharfeWindow (juce::PropertySet* settings)
 // private virtual, and JUCE 7.0.5 offers no other hook into the menu.
 void BorstenharfeWindow::buttonClicked (juce::Button*)
 {
-    optionsMenu::create().showMenuAsync (juce::PopupMenu::Options(),
+    optionsMenu::create (getAudioProcessor()).showMenuAsync (juce::PopupMenu::Options(),
                                          juce::ModalCallbackFunction::forComponent (menuItemChosen, this));
 }
 
@@ -35,6 +37,12 @@ void BorstenharfeWindow::menuItemChosen (int item, BorstenharfeWindow* window)
         case optionsMenu::loadState: window->askUserToLoadState(); break;
         case optionsMenu::audioSettings:
         case optionsMenu::resetState: window->handleMenuResult (item); break;
+        case tuningMenu::loadScale: window->askUserForTuningFile (true); break;
+        case tuningMenu::loadMapping: window->askUserForTuningFile (false); break;
+        case tuningMenu::equalTemperament:
+            if (auto* instrument = dynamic_cast<BorstenharfeProcessor*> (window->getAudioProcessor()))
+                instrument->getTuning().backToEqualTemperament();
+            break;
         default: optionsMenu::loadFactorySound (item, *window->getAudioProcessor()); break;
     }
 }
@@ -52,6 +60,23 @@ void BorstenharfeWindow::askUserToLoadState()
     chooseStateFile (TRANS ("Load a saved state"),
                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                      stateFile::load);
+}
+
+void BorstenharfeWindow::askUserForTuningFile (bool scale)
+{
+    tuningFileChooser = std::make_unique<juce::FileChooser> (scale ? juce::String ("Skala laden") : juce::String ("Tastenbelegung laden"),
+                                                             pluginHolder->getLastFile().getParentDirectory(),
+                                                             scale ? "*.scl" : "*.kbm");
+    tuningFileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                    [this] (const juce::FileChooser& chooser)
+    {
+        // The processor asked now: "Reset to default state" may have made a new one meanwhile.
+        auto* instrument = dynamic_cast<BorstenharfeProcessor*> (getAudioProcessor());
+        if (chooser.getResult() == juce::File() || instrument == nullptr)
+            return;
+        if (auto failure = tuningFiles::load (*instrument, chooser.getResult()))
+            tuningFiles::showFailure (*failure);
+    });
 }
 
 template <typename FileAction>

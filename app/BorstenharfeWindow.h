@@ -4,8 +4,8 @@
 
 #include <memory>
 
-// JUCE's standalone window with the Options menu's state files and factory sounds going through
-// stateFile and optionsMenu, so saving and loading a state behave the same here as in the tests.
+// JUCE's standalone window with the Options menu's state files, factory sounds and tuning going
+// through stateFile, optionsMenu and tuningFiles, so they behave the same here as in the tests.
 class BorstenharfeWindow : public juce::StandaloneFilterWindow
 {
 public:
@@ -19,8 +19,10 @@ private:
     void askUserToLoadState();
     template <typename FileAction>
     void chooseStateFile (const juce::String& title, int flags, FileAction action);
+    void askUserForTuningFile (bool scale);
 
     std::unique_ptr<juce::FileChooser> stateFileChooser;
+    std::unique_ptr<juce::FileChooser> tuningFileChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BorstenharfeWindow)
 };

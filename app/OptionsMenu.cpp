@@ -2,10 +2,12 @@
 
 #include "app/FactorySounds.h"
 #include "app/StateFile.h"
+#include "app/TuningMenu.h"
+#include "engine/BorstenharfeProcessor.h"
 
 namespace optionsMenu
 {
-juce::PopupMenu create()
+juce::PopupMenu create (juce::AudioProcessor* processor)
 {
     juce::PopupMenu menu;
     menu.addItem (audioSettings, TRANS ("Audio/MIDI Settings..."));
@@ -22,6 +24,9 @@ juce::PopupMenu create()
 
     menu.addSeparator();
     menu.addSubMenu (juce::String::fromUTF8 ("Werkskl\xc3\xa4nge"), sounds);
+
+    if (auto* instrument = dynamic_cast<BorstenharfeProcessor*> (processor))
+        menu.addSubMenu ("Stimmung", tuningMenu::create (instrument->getTuning()));
     return menu;
 }
 
@@ -32,7 +37,15 @@ bool loadFactorySound (int item, juce::AudioProcessor& processor)
     if (item < firstFactorySound || index >= sounds.size())
         return false;
 
+    auto* instrument = dynamic_cast<BorstenharfeProcessor*> (&processor);
+    juce::ValueTree tuning ("KEPT");
+    if (instrument != nullptr)
+        instrument->getTuning().writeInto (tuning);
+
     stateFile::loadBlob (processor, sounds[index].state);
+
+    if (instrument != nullptr)
+        instrument->getTuning().readFrom (tuning);
     return true;
 }
 } // namespace optionsMenu

@@ -1,6 +1,7 @@
 #include "editor/BorstenharfeEditor.h"
 
 #include "editor/EditorSettings.h"
+#include "editor/TuningFiles.h"
 
 namespace
 {
@@ -57,7 +58,7 @@ juce::String choiceName (const juce::StringArray& choices, size_t index)
 BorstenharfeEditor::BorstenharfeEditor (BorstenharfeProcessor& p)
     : juce::AudioProcessorEditor (p),
       processorRef (p),
-      stall (p.keyboardState, p.parameterState.getRawParameterValue ("call")),
+      stall (p.keyboardState, p.parameterState.getRawParameterValue ("call"), [&p] (int key) { return p.getTuning().keySounds (key); }),
       keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
 {
     setLookAndFeel (&lookAndFeel);
@@ -212,6 +213,20 @@ void BorstenharfeEditor::showSource (float value)
     tune.slider.setEnabled (recordings);
     tune.slider.setAlpha (recordings ? 1.0f : 0.4f);
     tune.label.setAlpha (recordings ? 1.0f : 0.4f);
+}
+
+bool BorstenharfeEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (const auto& path : files)
+        if (tuningFiles::isScale (juce::File (path)) || tuningFiles::isMapping (juce::File (path)))
+            return true;
+    return false;
+}
+
+void BorstenharfeEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (auto failure = tuningFiles::loadAll (processorRef, files))
+        tuningFiles::showFailure (*failure);
 }
 
 void BorstenharfeEditor::paint (juce::Graphics&) {}

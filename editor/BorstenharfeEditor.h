@@ -13,8 +13,10 @@
 #include <array>
 #include <memory>
 
-// The instrument's window content: one 980 x 680 panel scaled uniformly to the window.
-class BorstenharfeEditor : public juce::AudioProcessorEditor
+// The instrument's window content: one 980 x 680 panel scaled uniformly to the window. A Scala
+// scale or keyboard mapping dropped anywhere onto it tunes the instrument.
+class BorstenharfeEditor : public juce::AudioProcessorEditor,
+                           public juce::FileDragAndDropTarget
 {
 public:
     static constexpr int designWidth = 980;
@@ -55,6 +57,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     // Paints the panel and the stall shape by shape, without their cached pictures: the picture
     // those are held to.

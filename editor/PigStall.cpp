@@ -26,8 +26,8 @@ juce::String noteName (int note)
 }
 } // namespace
 
-PigStall::PigStall (juce::MidiKeyboardState& state, std::atomic<float>* call)
-    : keyboardState (state), callParameter (call)
+PigStall::PigStall (juce::MidiKeyboardState& state, std::atomic<float>* call, KeySounds sounds)
+    : keyboardState (state), callParameter (call), keySounds (std::move (sounds))
 {
     lastNote.fill (-1);
     setInterceptsMouseClicks (false, false);
@@ -73,7 +73,7 @@ void PigStall::update()
         auto held = -1;
 
         for (int note = low; note < low + 12; ++note)
-            if (keyboardState.isNoteOnForChannels (0xffff, note))
+            if (keyboardState.isNoteOnForChannels (0xffff, note) && (! keySounds || keySounds (note)))
                 held = note;
 
         auto target = 0.0f;

@@ -7,9 +7,11 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 // Seven cartoon pigs, one per octave from C1 to B7, that wake, hop and call while keys of their
 // octave are held. It only watches the keyboard state and the "call" value; mouse input falls through.
+// A key the tuning leaves silent wakes no pig.
 //
 // A tick asks to repaint only what changes: each pig that moves, last tick's place and this one's,
 // and each bubble that appears, fades, changes its words or goes. The stall's back over the panel
@@ -24,7 +26,8 @@ public:
     static constexpr int numPigs = 7;
     static constexpr int lowestNote = 24;
 
-    PigStall (juce::MidiKeyboardState& keyboardState, std::atomic<float>* callParameter);
+    using KeySounds = std::function<bool (int key)>;
+    PigStall (juce::MidiKeyboardState& keyboardState, std::atomic<float>* callParameter, KeySounds keySounds = {});
 
     void paint (juce::Graphics&) override;
     void timerCallback() override;
@@ -108,6 +111,7 @@ private:
 
     juce::MidiKeyboardState& keyboardState;
     std::atomic<float>* callParameter;
+    KeySounds keySounds;
     std::array<float, numPigs> activity {};
     std::array<int, numPigs> lastNote;
     float phase = 0.0f;

@@ -53,6 +53,8 @@ BorstenharfeProcessor::BorstenharfeProcessor()
 
     synthesiser.addSound (new PigSound());
     synthesiser.setNoteStealingEnabled (true);
+    sharedControls.tuning = &liveTuning.keys();
+    synthesiser.setTuning (&liveTuning);
     synthesiser.prepareBank (sharedControls);
 }
 
@@ -117,8 +119,11 @@ void BorstenharfeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     buffer.clear();
     updateParameters();
+    liveTuning.beginBlock();
 
-    auto& midi = channelMessages.playable (incomingMidi);
+    static_assert (ChannelMessageFilter::cueSize == pig::LiveTuning::cueSize);
+    auto& midi = channelMessages.playable (incomingMidi, [this] (const juce::uint8* data, int size, juce::uint8 (&cue)[ChannelMessageFilter::cueSize]) noexcept
+                                           { return liveTuning.cue (data, size, cue); });
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
 
     for (const auto metadata : midi)

@@ -4,8 +4,10 @@
 #include "engine/HostValueAnnouncer.h"
 #include "engine/stall/StallReverb.h"
 #include "engine/stall/StallSleep.h"
+#include "engine/tuning/LoadedTuning.h"
 #include "voices/PigSynthesiser.h"
 #include "voices/exact/VoiceData.h"
+#include "voices/tuning/LiveTuning.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -57,6 +59,11 @@ public:
     juce::AudioProcessorValueTreeState parameterState;
     juce::MidiKeyboardState keyboardState;
 
+    // The scale and keyboard mapping loaded (menu, dropped file, renderer, state), and the tuning
+    // messages from MIDI on top of them. Not for the audio thread.
+    LoadedTuning& getTuning() noexcept { return loadedTuning; }
+    const LoadedTuning& getTuning() const noexcept { return loadedTuning; }
+
     // Read-only views for tests and tools; the audio thread owns these.
     const pig::SharedControls& getSharedControls() const noexcept { return sharedControls; }
     const PigSynthesiser& getSynthesiser() const noexcept { return synthesiser; }
@@ -80,6 +87,8 @@ private:
     juce::SmoothedValue<float> gainSmoother;
     StallReverb fastReverb; // the same stall, for the fast engine
     ChannelMessageFilter channelMessages;
+    pig::LiveTuning liveTuning;
+    LoadedTuning loadedTuning { liveTuning };
     StallSleep stallSleep;
     std::array<float, 256> gainRamp {};
 

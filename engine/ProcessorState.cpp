@@ -199,6 +199,7 @@ void BorstenharfeProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameterState.copyState();
     giveForeignIdsBack (state);
+    loadedTuning.writeInto (state);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -214,6 +215,7 @@ void BorstenharfeProcessor::setStateInformation (const void* data, int sizeInByt
 
     dropRepeatedAttributes (*xml);
     auto state = juce::ValueTree::fromXml (*xml);
+    loadedTuning.readFrom (state);
     makeValuesLegal (state, parameterState);
     keepUnnamedParameters (state, parameterState);
     setForeignIdsAside (state);

@@ -82,12 +82,15 @@ void PigSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthes
 
     const float bend = pitchWheelToSemitones (currentPitchWheelPosition);
     const float modWheel = shared->modWheel;
+    // What the key sounds; what is chosen by key (call, region, pan) stays with the key number.
+    const float keyPitch = shared->tuning != nullptr ? shared->tuning->pitchOf (midiNoteNumber)
+                                                     : static_cast<float> (midiNoteNumber);
 
     const int region = regionIndexFor (*shared, midiNoteNumber);
     if (useSample)
-        sampled.start (shared->controls, modWheel, &regionFor (*shared, region), midiNoteNumber, velocity, bend, rate, seed);
+        sampled.start (shared->controls, modWheel, &regionFor (*shared, region), midiNoteNumber, velocity, bend, rate, seed, keyPitch);
     else
-        synth.start (shared->controls, modWheel, midiNoteNumber, velocity, bend, rate, seed);
+        synth.start (shared->controls, modWheel, midiNoteNumber, velocity, bend, rate, seed, keyPitch);
 
     // Constant-power pan by key: low keys lean left, high keys right.
     const float x = static_cast<float> (midiNoteNumber - 60) / 48.0f;
@@ -137,6 +140,14 @@ void PigSynthVoice::pitchWheelMoved (int newPitchWheelValue)
     sampled.pitchBend = bend;
     if (bank != nullptr && lane >= 0)
         bank->setPitchBend (lane, bend);
+}
+
+void PigSynthVoice::retune (float keyPitch) noexcept
+{
+    synth.keyPitch = keyPitch;
+    sampled.keyPitch = keyPitch;
+    if (bank != nullptr && lane >= 0)
+        bank->retune (lane, keyPitch);
 }
 
 void PigSynthVoice::controllerMoved (int, int) {}

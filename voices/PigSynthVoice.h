@@ -4,6 +4,7 @@
 #include "voices/exact/SampleVoice.h"
 #include "voices/exact/Voice.h"
 #include "voices/exact/VoiceData.h"
+#include "voices/tuning/KeyTuning.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -32,6 +33,8 @@ public:
     int getLane() const noexcept { return lane; }
     // Frees the voice once its lane's call has died away in the bank.
     void laneEnded();
+    // The sounding note's key tuned anew (a real-time tuning message): the call follows at once.
+    void retune (float keyPitch) noexcept;
 
     bool canPlaySound (juce::SynthesiserSound*) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;

@@ -50,6 +50,31 @@ bool PigSynthesiser::isBankSounding() const noexcept
     return false;
 }
 
+void PigSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    if (liveTuning != nullptr && ! liveTuning->keys().soundsAt (midiNoteNumber))
+        return;
+    juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
+}
+
+void PigSynthesiser::handleMidiEvent (const juce::MidiMessage& message)
+{
+    if (liveTuning == nullptr || ! liveTuning->retune (message.getRawData(), message.getRawDataSize(), retuning))
+    {
+        juce::Synthesiser::handleMidiEvent (message);
+        return;
+    }
+
+    if (! retuning.realTime)
+        return;
+
+    for (int i = 0; i < retuning.count; ++i)
+        for (auto* voice : voices)
+            if (voice->isVoiceActive() && voice->getCurrentlyPlayingNote() == retuning.key[i])
+                if (auto* pig = dynamic_cast<PigSynthVoice*> (voice))
+                    pig->retune (retuning.pitch[i]);
+}
+
 void PigSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)
 {
     if (! inBank)

@@ -3,6 +3,7 @@
 #include "voices/PigSynthVoice.h"
 #include "voices/bank/VoiceBank.h"
 #include "voices/exact/VoiceData.h"
+#include "voices/tuning/LiveTuning.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -42,7 +43,15 @@ public:
     // True while some lane of the bank is sounding.
     bool isBankSounding() const noexcept;
 
+    // The tuning the notes play (null: equal temperament, no tuning messages). Its tuning messages
+    // are played in their place among the notes: the real-time forms retune sounding notes too.
+    void setTuning (pig::LiveTuning* tuning) noexcept { liveTuning = tuning; }
+
+    // A key the tuning leaves silent starts no note and takes no voice.
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+
 protected:
+    void handleMidiEvent (const juce::MidiMessage&) override;
     void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
 
@@ -57,6 +66,8 @@ private:
     std::unique_ptr<pig::VoiceBank> bank;
     mutable std::vector<juce::SynthesiserVoice*> stealOrder; // room for every voice, kept from prepareBank
     const pig::SharedControls* shared = nullptr;
+    pig::LiveTuning* liveTuning = nullptr;
+    pig::mts::Retuning retuning; // the last tuning message's keys
     pig::VoiceEngine engine = pig::VoiceEngine::fast;
     bool inBank = false;
 };

@@ -62,6 +62,24 @@ TEST_F (PigStallTest, HeldKeyWakesItsPigByAThirdOfTheDistancePerTick)
     EXPECT_LT (stall.getActivity (3), 1.0f) << "in single precision the pig settles one step short of 1";
 }
 
+TEST (PigStall, AKeyTheTuningLeavesSilentWakesNoPig)
+{
+    juce::MidiKeyboardState keyboard;
+    std::atomic<float> call { 0.0f };
+    PigStall stall { keyboard, &call, [] (int key) { return key % 12 != 1; } };
+
+    keyboard.noteOn (1, 61, 1.0f);
+    for (int i = 0; i < 10; ++i)
+        stall.timerCallback();
+    EXPECT_EQ (stall.getActivity (3), 0.0f);
+    EXPECT_EQ (stall.getLastNote (3), -1);
+
+    keyboard.noteOn (1, 62, 1.0f);
+    stall.timerCallback();
+    EXPECT_GT (stall.getActivity (3), 0.0f);
+    EXPECT_EQ (stall.getLastNote (3), 62) << "the bubble shows the key that sounds";
+}
+
 TEST_F (PigStallTest, ReleasedPigKeepsItsBubbleForEightTicksAndStopsRepaintingOnTheSixteenth)
 {
     keyboard.noteOn (1, 40, 1.0f);

@@ -3,6 +3,8 @@
 // target this processor runs (forced one at a time).
 
 #include "support/ProcessorFixture.h"
+#include "support/TuningMessages.h"
+#include "support/TuningTexts.h"
 #include "voices/bank/BankKernel.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,8 @@ struct EngineCase
     double seconds;
     std::vector<Wheel> wheels = {};
     std::vector<Move> moves = {};
+    std::string scale = {}, mapping = {};                         // Scala texts, loaded before playing
+    std::vector<std::pair<double, SysExBytes>> tuningMessages = {}; // at seconds
 };
 
 struct Timed
@@ -69,6 +73,10 @@ juce::AudioBuffer<float> play (const EngineCase& c, pig::VoiceEngine engine)
     processor.setBusesLayout (layout);
     for (const auto& [id, value] : c.settings)
         setValue (processor, id, value);
+    if (! c.scale.empty())
+        EXPECT_FALSE (processor.getTuning().loadScale (c.scale, "case.scl"));
+    if (! c.mapping.empty())
+        EXPECT_FALSE (processor.getTuning().loadMapping (c.mapping, "case.kbm"));
     processor.prepareToPlay (c.sampleRate, c.blockSize);
 
     const auto at = [&] (double seconds) { return static_cast<juce::int64> (seconds * c.sampleRate); };
@@ -81,6 +89,8 @@ juce::AudioBuffer<float> play (const EngineCase& c, pig::VoiceEngine engine)
     for (const auto& w : c.wheels)
         events.push_back ({ at (w.at), w.controller < 0 ? juce::MidiMessage::pitchWheel (1, w.value)
                                                         : juce::MidiMessage::controllerEvent (1, w.controller, w.value) });
+    for (const auto& [seconds, bytes] : c.tuningMessages)
+        events.push_back ({ at (seconds), juce::MidiMessage (bytes.data(), static_cast<int> (bytes.size())) });
     std::stable_sort (events.begin(), events.end(), [] (const Timed& a, const Timed& b) { return a.sample < b.sample; });
 
     const auto total = at (c.seconds);
@@ -193,6 +203,22 @@ const std::vector<Move> knobMoves = { { 0.15, "spike", 0.9f }, { 0.25, "rough", 
                                       { 0.4, "stall", 0.6f }, { 0.45, "gain", -9.0f }, { 0.5, "snout", 0.1f },
                                       { 0.6, "breath", 0.5f }, { 0.7, "tune", 0.2f }, { 0.85, "release", 0.6f } };
 
+// Real-time changes retune sounding notes (wheels moving too), a dump retunes the notes struck after it.
+const std::vector<std::pair<double, SysExBytes>> tuningMessages = {
+    { 0.15, singleNoteTuningChange (true, { { 40, 40.4 }, { 64, 63.7 } }) },
+    { 0.3, singleNoteTuningChange (true, { { 88, 88.93 } }, true) },
+    { 0.45, bulkTuningDump ([] (int key) { return 60.0 + (key - 60) * 12.0 / 17.0; }) },
+    { 0.6, singleNoteTuningChange (true, { { 64, 62.0 }, { 52, 52.2 } }) },
+};
+
+std::vector<Played> tunedChord()
+{
+    auto played = chord ({ 40, 64, 88 }, 1.1);
+    played.push_back ({ 0.5, 52, 90, 0.6 });
+    played.push_back ({ 0.55, 100, 110, 0.5 });
+    return played;
+}
+
 const EngineCase engineCases[] = {
     { "CallsByKeySynthetic", 48000.0, 2, 512, { { "call", 0.0f } }, { std::begin (lowMiddleHigh), std::end (lowMiddleHigh) }, 1.6 },
     { "CallsByKeyRecorded", 48000.0, 2, 512, { { "call", 0.0f }, { "source", 1.0f } }, { std::begin (lowMiddleHigh), std::end (lowMiddleHigh) }, 1.6 },
@@ -224,6 +250,12 @@ const EngineCase engineCases[] = {
     { "MonoRecorded", 44100.0, 1, 64, { { "source", 1.0f } }, chord ({ 42, 66, 91 }), 1.2 },
     { "StealingStormSynthetic", 48000.0, 2, 512, { { "release", 0.3f } }, storm(), 1.3 },
     { "StealingStormRecorded", 48000.0, 2, 512, { { "release", 0.3f }, { "source", 1.0f } }, storm(), 1.3 },
+    { "NineteenEqualSynthetic", 48000.0, 2, 512, {}, chord ({ 20, 45, 60, 79, 110 }), 1.5, wheels, {}, equalDivisionsText (19) },
+    { "NineteenEqualRecorded", 48000.0, 2, 512, { { "source", 1.0f } }, chord ({ 20, 45, 60, 79, 110 }), 1.5, wheels, {}, equalDivisionsText (19) },
+    { "JustMappedSynthetic", 44100.0, 2, 256, {}, chord ({ 48, 61, 64, 67, 76, 93 }), 1.5, {}, {}, justMajorText, whiteKeysText },
+    { "JustMappedRecorded", 44100.0, 2, 256, { { "source", 1.0f } }, chord ({ 48, 61, 64, 67, 76, 93 }), 1.5, {}, {}, justMajorText, whiteKeysText },
+    { "TuningMessagesSynthetic", 48000.0, 2, 333, {}, tunedChord(), 1.6, wheels, knobMoves, {}, {}, tuningMessages },
+    { "TuningMessagesRecorded", 48000.0, 2, 333, { { "source", 1.0f } }, tunedChord(), 1.6, wheels, knobMoves, {}, {}, tuningMessages },
 };
 
 void PrintTo (const EngineCase& c, std::ostream* os) { *os << c.name; }

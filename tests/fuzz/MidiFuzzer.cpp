@@ -2,7 +2,8 @@
 // size, each with random MIDI bytes handed over either as a plug-in host does (raw events of any
 // length: truncated and oversized messages, SysEx, stray data bytes) or as the standalone's device
 // input reassembles a byte stream (running status, realtime bytes inside messages, SysEx spread
-// over blocks); between blocks parameters move and the device may change rate and block size.
+// over blocks, tuning messages among it); between blocks parameters move and the device may change
+// rate and block size.
 // Checked as the stress tests check a storm: every sample finite, normal and within full scale, no
 // allocation inside processBlock, every voice free after all-notes-off and the release, and
 // silence once the tail has passed.
@@ -115,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         p->setValueNotifyingHost (parameterValue (input));
 
     processor.prepareToPlay (sampleRate, 512);
+    processor.getTuning().backToEqualTemperament(); // what the last input's tuning messages retuned
     world->deviceInput.reset();
     MidiStorm storm (processor, 1, channels, 1);
     storm.playBlock (controllersAtRest());

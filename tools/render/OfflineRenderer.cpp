@@ -26,6 +26,12 @@ bool configureProcessor (const Plan& plan, BorstenharfeProcessor& processor)
         if (auto* parameter = processor.parameterState.getParameter (id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 
+    // Checked when the plan was made, so neither is refused here.
+    if (plan.scale && processor.getTuning().loadScale (plan.scale->bytes, plan.scale->fileName))
+        return false;
+    if (plan.mapping && processor.getTuning().loadMapping (plan.mapping->bytes, plan.mapping->fileName))
+        return false;
+
     processor.prepareToPlay (plan.sampleRate, plan.blockSize);
     return true;
 }

@@ -87,6 +87,9 @@ CommandLine parseCommandLine (int argc, const char* const* argv)
     auto* preset = app.add_option ("--preset", presetText, "or start from a factory sound, named as --list-presets shows it (any case)")
                        ->type_name ("NAME");
     app.add_flag ("--list-presets", options.listPresets, "print the factory sounds, name <tab> description, one per line");
+    app.add_option ("--scl", options.scaleFile, "tune the keys to a Scala scale (after --state or --preset)")->type_name ("FILE");
+    app.add_option ("--kbm", options.mappingFile, "map the keys by a Scala keyboard mapping (with --scl, or on 12 equal steps)")
+        ->type_name ("FILE");
 
     std::string sampleRateText = "48000";
     app.add_option ("--sample-rate", sampleRateText, "sample rate in Hz, 8000..384000 (48000)")->type_name ("HZ");

@@ -23,6 +23,8 @@ struct Options
     std::vector<std::string> settings; // each ID=VALUE
     std::string stateFile;
     std::optional<std::string> preset; // a factory sound's name
+    std::string scaleFile;             // a Scala scale (.scl), applied after the state
+    std::string mappingFile;           // a Scala keyboard mapping (.kbm), likewise
     bool listPresets = false;          // print the factory sounds instead of rendering
     double sampleRate = 48000.0;
     int blockSize = 512;

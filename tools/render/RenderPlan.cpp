@@ -2,6 +2,8 @@
 
 #include "app/FactorySounds.h"
 #include "engine/BorstenharfeProcessor.h"
+#include "voices/tuning/KeyboardMapping.h"
+#include "voices/tuning/ScalaScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,7 +135,8 @@ std::optional<Failure> addMidiFile (const std::string& path, Plan& plan)
         for (const auto* event : *midiFile.getTrack (t))
         {
             const auto& message = event->message;
-            if (message.isMetaEvent() || message.isSysEx() || message.getChannel() == 0)
+            // Of the messages without a channel only SysEx (tuning messages among them) is played.
+            if (message.isMetaEvent() || (message.getChannel() == 0 && ! message.isSysEx()))
                 continue;
 
             const double seconds = message.getTimeStamp();
@@ -209,6 +212,32 @@ std::optional<Failure> loadPreset (const std::string& name, Plan& plan)
     return {};
 }
 
+// A .scl or .kbm file, read and checked as the processor will read it.
+template <typename Parsed, typename Reader>
+std::optional<Failure> loadTuningFile (const char* option, const std::string& path, Reader read, std::optional<TuningFile>& loaded)
+{
+    const auto bad = [&] (const std::string& why) { return Failure { std::string (option) + " " + path + ": " + why }; };
+    const auto file = resolve (path);
+    if (! file.existsAsFile())
+        return bad ("no such file");
+    if (file.getSize() > pig::largestTuningFile)
+        return bad (pig::englishReason ({ pig::TuningProblem::Kind::fileTooLarge }));
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return bad ("cannot read it");
+
+    TuningFile tuningFile { std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()), file.getFileName() };
+
+    Parsed parsed;
+    if (const auto problem = read (tuningFile.bytes, parsed))
+        return bad ((problem->line > 0 ? "line " + std::to_string (problem->line) + ": " : std::string())
+                    + pig::englishReason (*problem));
+
+    loaded = std::move (tuningFile);
+    return {};
+}
+
 std::optional<Failure> checkOutput (const std::string& path, Plan& plan)
 {
     plan.outputFile = resolve (path);
@@ -260,6 +289,14 @@ PlanResult makePlan (const Options& options, BorstenharfeProcessor& processor)
 
     for (const auto& setting : options.settings)
         if (auto failure = addParameterValue (setting, processor, plan))
+            return fail (*failure);
+
+    if (! options.scaleFile.empty())
+        if (auto failure = loadTuningFile<pig::ScalaScale> ("--scl", options.scaleFile, pig::readScalaScale, plan.scale))
+            return fail (*failure);
+
+    if (! options.mappingFile.empty())
+        if (auto failure = loadTuningFile<pig::KeyboardMapping> ("--kbm", options.mappingFile, pig::readKeyboardMapping, plan.mapping))
             return fail (*failure);
 
     if (auto failure = checkOutput (options.outputFile, plan))

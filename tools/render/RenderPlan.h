@@ -21,6 +21,13 @@ struct TimedMessage
     juce::MidiMessage message;
 };
 
+// A Scala file as read, checked: its bytes and its name.
+struct TuningFile
+{
+    std::string bytes;
+    juce::String fileName;
+};
+
 // Everything a render needs, checked: nothing in here can make the render fail except writing.
 struct Plan
 {
@@ -32,6 +39,7 @@ struct Plan
     juce::File outputFile;
     std::optional<juce::MemoryBlock> state;                      // from --state or --preset
     std::vector<std::pair<juce::String, float>> parameterValues; // applied in order, after the state
+    std::optional<TuningFile> scale, mapping;                    // loaded after the state
     std::vector<TimedMessage> messages;                          // sorted by sample, then priority
     juce::int64 totalSamples = 0;
     int numNotes = 0;

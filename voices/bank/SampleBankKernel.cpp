@@ -69,7 +69,7 @@ HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, 
     storeWhere (tick, vibratoPhase, L.vibratoPhase, base);
 
     // The modulation wheel's 5 Hz vibrato; without the wheel it adds exactly nothing.
-    VF pitch = hn::Add (load (L.note, base), load (L.pitchBend, base));
+    VF pitch = hn::Add (load (L.keyPitch, base), load (L.pitchBend, base));
     if (F.modWheel != 0.0f)
         pitch = hn::Add (pitch, hn::Mul (hn::Set (d, 0.9f * F.modWheel), clib::sinf (d, hn::Mul (hn::Set (d, twoPi), vibratoPhase))));
     const VF speed = hn::Mul (hn::Set (d, F.ageSpeed), load (L.speedRatio, base));

@@ -54,7 +54,7 @@ HWY_INLINE VF glideOfCall (VI callType, float spike, VF velocity, VF t)
     return glide;
 }
 
-HWY_INLINE VF pitchOfCall (VI callType, VF note, VF pitchBend, float spike, VF velocity, float rough, VF t,
+HWY_INLINE VF pitchOfCall (VI callType, VF keyPitch, VF pitchBend, float spike, VF velocity, float rough, VF t,
                            VF glideSettles, VF vibratoDepth, VF vibratoPhase, VF jitter, VF releaseProgress)
 {
     const DF d;
@@ -66,7 +66,7 @@ HWY_INLINE VF pitchOfCall (VI callType, VF note, VF pitchBend, float spike, VF v
     const VF drop = hn::Mul (hn::Add (hn::Mul (PIG_BY_CALL (callType, dropPerSpike), s), PIG_BY_CALL (callType, dropBase)), releaseProgress);
     const VF vibrato = hn::Mul (vibratoDepth, clib::sinf (d, hn::Mul (hn::Set (d, twoPi), vibratoPhase)));
     const VF wander = hn::Mul (hn::Mul (hn::Set (d, 0.1f), hn::Set (d, rough)), jitter);
-    const VF pitch = hn::Sub (hn::Add (hn::Add (hn::Add (hn::Add (note, pitchBend), glide), vibrato), wander), drop);
+    const VF pitch = hn::Sub (hn::Add (hn::Add (hn::Add (hn::Add (keyPitch, pitchBend), glide), vibrato), wander), drop);
     return frequencyOf (pitch);
 }
 
@@ -123,7 +123,7 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
     vibratoPhase = hn::IfThenElse (hn::Ge (vibratoPhase, one), hn::Sub (vibratoPhase, one), vibratoPhase);
     storeWhere (tick, vibratoPhase, L.vibratoPhase, base);
 
-    const VF f0 = pitchOfCall (callType, load (L.note, base), load (L.pitchBend, base), c.spike, load (L.velocity, base), c.rough,
+    const VF f0 = pitchOfCall (callType, load (L.keyPitch, base), load (L.pitchBend, base), c.spike, load (L.velocity, base), c.rough,
                                phraseTime, load (L.glideSettles, base), vibratoDepth, vibratoPhase, load (L.jitter, base),
                                load (L.releaseProgress, base));
 

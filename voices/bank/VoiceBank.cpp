@@ -125,6 +125,7 @@ void copyShared (LanesType& L, int32_t lane, const VoiceType& v, float gainLeft,
     L.outputGain[lane] = v.outputGain;
 
     L.note[lane] = static_cast<float> (v.note);
+    L.keyPitch[lane] = v.keyPitch;
     L.velocity[lane] = v.velocity;
     L.pitchBend[lane] = v.pitchBend;
     L.phraseTime[lane] = v.phraseTime;
@@ -183,7 +184,7 @@ void VoiceBank::startSynth (int32_t lane, const Voice& v, float gainLeft, float 
     L.jitter[lane] = v.jitter;
     L.jitterTarget[lane] = v.jitterTarget;
     L.chest[lane] = chestShare (v.note);
-    L.glideSettles[lane] = glideSettlesAfter (v.callType, v.note);
+    L.glideSettles[lane] = glideSettlesAfter (v.callType, v.keyPitch);
 
     L.throat[lane] = throatScale (v.controls.age, v.note);
 }
@@ -226,7 +227,8 @@ void VoiceBank::startSample (int32_t lane, const SampleVoice& v, int32_t region,
     L.resonatorGain[lane] = v.resonatorGain;
     L.subTurnStep[lane] = notYetTuned;
 
-    L.speedRatio[lane] = speedRatioFor (v.note, v.region->baseFrequency);
+    L.baseFrequency[lane] = v.region->baseFrequency;
+    L.speedRatio[lane] = speedRatioFor (v.keyPitch, v.region->baseFrequency);
     L.throat[lane] = throatScale (v.controls.age, v.note);
     L.tunedArgument[lane] = notYetTuned;
     L.tangent[lane] = notYetTuned;
@@ -251,6 +253,20 @@ void VoiceBank::setPitchBend (int32_t lane, float semitones) noexcept
 {
     synth->pitchBend[lane] = semitones;
     sampled->pitchBend[lane] = semitones;
+}
+
+void VoiceBank::retune (int32_t lane, float keyPitch) noexcept
+{
+    if (synth->active[lane] != 0)
+    {
+        synth->keyPitch[lane] = keyPitch;
+        synth->glideSettles[lane] = glideSettlesAfter (synth->callType[lane], keyPitch);
+    }
+    if (sampled->active[lane] != 0)
+    {
+        sampled->keyPitch[lane] = keyPitch;
+        sampled->speedRatio[lane] = speedRatioFor (keyPitch, sampled->baseFrequency[lane]);
+    }
 }
 
 bool VoiceBank::isSounding (int32_t lane) const noexcept

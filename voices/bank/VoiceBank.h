@@ -41,6 +41,8 @@ public:
     void release (int32_t lane) noexcept;
     void silence (int32_t lane) noexcept;
     void setPitchBend (int32_t lane, float semitones) noexcept;
+    // A sounding call's key tuned anew: its pitch and its recording's speed follow at the next control update.
+    void retune (int32_t lane, float keyPitch) noexcept;
     bool isSounding (int32_t lane) const noexcept;
 
     // Adds numSamples of every sounding lane into left and right (right null: mono, at 0.42), with the

@@ -45,7 +45,7 @@ struct SynthLanes
 
     // Control state.
     Lanes<int32_t> callType, jitterCountdown;
-    Lanes<float> note, velocity, pitchBend, phraseTime, noteTime, nextBreath, vibratoPhase, jitter, jitterTarget;
+    Lanes<float> note, keyPitch, velocity, pitchBend, phraseTime, noteTime, nextBreath, vibratoPhase, jitter, jitterTarget;
     Lanes<float> throat, chest, outputGain, nextDrive, nextDriveInverse, glideSettles;
 
     // Mixing.
@@ -66,7 +66,8 @@ struct SampleLanes
 
     // Control state.
     Lanes<uint32_t> rng;
-    Lanes<float> note, velocity, pitchBend, phraseTime, nextBreath, vibratoPhase, speedRatio, throat;
+    Lanes<float> note, keyPitch, velocity, pitchBend, phraseTime, nextBreath, vibratoPhase, speedRatio, throat;
+    Lanes<float> baseFrequency; // of the region the lane plays
     Lanes<float> tunedArgument, tangent, nextDrive, nextDriveInverse;
     Lanes<int32_t> tangentsUntilAfresh;
     Lanes<float> tunedPitch, tunedSpeed; // what the pitch's and playback's settings were last worked out from

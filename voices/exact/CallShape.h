@@ -81,11 +81,11 @@ inline float glideOf (int32_t callType, float spike, float velocity, float t) no
 }
 
 // Seconds into a phrase after which the glide, at any spike and velocity, adds nothing to a pitch
-// anywhere within the pitch wheel's two semitones of the note: it is then below a quarter of a unit
-// in the last place of note + bend, so that sum rounds back to itself.
-inline float glideSettlesAfter (int32_t callType, int32_t note) noexcept
+// anywhere within the pitch wheel's two semitones of the key's pitch: it is then below a quarter of
+// a unit in the last place of key pitch + bend, so that sum rounds back to itself.
+inline float glideSettlesAfter (int32_t callType, float keyPitch) noexcept
 {
-    const float lowest = static_cast<float> (note) - 2.0f;
+    const float lowest = keyPitch - 2.0f;
     if (! (lowest > 0.0f))
         return HUGE_VALF;
 
@@ -103,14 +103,14 @@ inline float callDriveFor (int32_t callType, float velocity, float spike, float 
 }
 
 // Pitch in semitones on the MIDI scale at a control update: glide, vibrato, random wander and the
-// drop on release around the key.
-inline float pitchOf (int32_t callType, int32_t note, float pitchBend, float spike, float velocity, float rough,
+// drop on release around the key's pitch (the key number itself in equal temperament).
+inline float pitchOf (int32_t callType, float keyPitch, float pitchBend, float spike, float velocity, float rough,
                       float phraseTime, float vibratoDepth, float vibratoPhase, float jitter, float releaseProgress) noexcept
 {
     const CallTraits& call = traitsOf (callType);
     const float glide = glideOf (callType, spike, velocity, phraseTime);
     const float drop = (call.dropPerSpike * spike + call.dropBase) * releaseProgress;
-    return static_cast<float> (note) + pitchBend + glide + vibratoDepth * ::sinf (twoPi * vibratoPhase)
+    return keyPitch + pitchBend + glide + vibratoDepth * ::sinf (twoPi * vibratoPhase)
            + 0.1f * rough * jitter - drop;
 }
 

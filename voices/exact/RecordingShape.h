@@ -11,9 +11,9 @@ namespace pig
 {
 
 // The key's pitch with the modulation wheel's 5 Hz vibrato, up to 0.9 semitones.
-inline float recordingPitch (int32_t note, float pitchBend, float modWheel, float vibratoPhase) noexcept
+inline float recordingPitch (float keyPitch, float pitchBend, float modWheel, float vibratoPhase) noexcept
 {
-    return static_cast<float> (note) + pitchBend + 0.9f * modWheel * ::sinf (twoPi * vibratoPhase);
+    return keyPitch + pitchBend + 0.9f * modWheel * ::sinf (twoPi * vibratoPhase);
 }
 
 // The comb's loop adds a quarter sample of delay through its one-zero low-pass.
@@ -29,9 +29,9 @@ inline float combFeedbackFor (float period, float sampleRate) noexcept
 }
 
 // Far from its own pitch a recording stops sounding like the animal, so the speed is held to 0.25..1.8.
-inline float speedRatioFor (int32_t note, float baseFrequency) noexcept
+inline float speedRatioFor (float keyPitch, float baseFrequency) noexcept
 {
-    return std::min (std::max (pitchToFrequency (static_cast<float> (note)) / baseFrequency, 0.25f), 1.8f);
+    return std::min (std::max (pitchToFrequency (keyPitch) / baseFrequency, 0.25f), 1.8f);
 }
 
 // A bigger throat lowers the nasal resonance; on high keys it is held at 1.5 f0, above the fundamental.

@@ -17,7 +17,7 @@ constexpr int32_t delayMask = SampleVoice::delayLineSize - 1;
 
 void SampleVoice::start (const Controls& newControls, float newModWheel, const SampleRegion* newRegion,
                          int32_t newNote, float newVelocity, float newPitchBend, float newSampleRate,
-                         uint32_t seed) noexcept
+                         uint32_t seed, float newKeyPitch) noexcept
 {
     // Speed and tuning divide by these rates and by the base pitch; a voice that cannot play stays silent.
     if (! (newSampleRate > 0.0f) || newRegion == nullptr || ! newRegion->isUsable()
@@ -32,6 +32,7 @@ void SampleVoice::start (const Controls& newControls, float newModWheel, const S
     pitchBend = newPitchBend;
     modWheel = newModWheel;
     note = newNote;
+    keyPitch = newKeyPitch;
     velocity = std::clamp (newVelocity, 0.0f, 1.0f);
     controls = newControls;
     region = newRegion;
@@ -90,7 +91,7 @@ void SampleVoice::updateControl() noexcept
     vibratoPhase += 5.0f * dt;
     if (vibratoPhase >= 1.0f)
         vibratoPhase -= 1.0f;
-    const float f0 = pitchToFrequency (recordingPitch (note, pitchBend, modWheel, vibratoPhase));
+    const float f0 = pitchToFrequency (recordingPitch (keyPitch, pitchBend, modWheel, vibratoPhase));
 
     subStep = f0 / sampleRate;
 
@@ -101,7 +102,7 @@ void SampleVoice::updateControl() noexcept
     delayTarget = combDelayFor (period);
     feedback = combFeedbackFor (period, sampleRate);
 
-    const float speed = ::exp2f (-0.5f * controls.age) * speedRatioFor (note, region->baseFrequency);
+    const float speed = ::exp2f (-0.5f * controls.age) * speedRatioFor (keyPitch, region->baseFrequency);
     step = static_cast<double> (region->sampleRate) * static_cast<double> (speed) / static_cast<double> (sampleRate);
 
     resonator.set (nasalFrequencyFor (throatScale (controls.age, note), f0), 0.16666667f, sampleRate);

@@ -17,8 +17,15 @@ class SampleVoice
 public:
     static constexpr int32_t delayLineSize = 16384; // power of two, so wrapping is a mask
 
+    // Without a key pitch the key sounds in equal temperament.
     void start (const Controls& newControls, float newModWheel, const SampleRegion* newRegion, int32_t newNote,
-                float newVelocity, float newPitchBend, float newSampleRate, uint32_t seed) noexcept;
+                float newVelocity, float newPitchBend, float newSampleRate, uint32_t seed) noexcept
+    {
+        start (newControls, newModWheel, newRegion, newNote, newVelocity, newPitchBend, newSampleRate, seed,
+               static_cast<float> (newNote));
+    }
+    void start (const Controls& newControls, float newModWheel, const SampleRegion* newRegion, int32_t newNote,
+                float newVelocity, float newPitchBend, float newSampleRate, uint32_t seed, float newKeyPitch) noexcept;
     void updateControl() noexcept;
     float nextSample() noexcept;
 
@@ -31,6 +38,7 @@ public:
     const SampleRegion* region = nullptr;
     float sampleRate = 48000.0f;
     int32_t note = 60;
+    float keyPitch = 60.0f; // what the key sounds, in semitones on the MIDI scale: the note itself unless tuned
     float velocity = 0.0f;
     float pitchBend = 0.0f;
     float modWheel = 0.0f;

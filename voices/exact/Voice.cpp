@@ -30,7 +30,7 @@ namespace
 } // namespace
 
 void Voice::start (const Controls& newControls, float newModWheel, int32_t newNote, float newVelocity,
-                   float newPitchBend, float newSampleRate, uint32_t seed) noexcept
+                   float newPitchBend, float newSampleRate, uint32_t seed, float newKeyPitch) noexcept
 {
     // Every coefficient divides by the rate; without a usable one the voice stays quiet.
     if (! (newSampleRate > 0.0f))
@@ -43,9 +43,11 @@ void Voice::start (const Controls& newControls, float newModWheel, int32_t newNo
     pitchBend = newPitchBend;
     modWheel = newModWheel;
     note = newNote;
+    keyPitch = newKeyPitch;
     velocity = std::clamp (newVelocity, 0.0f, 1.0f);
     controls = newControls;
 
+    // The call by register and the throat follow the key number, whatever the tuning.
     if (controls.call >= grunt && controls.call <= squeal)
         callType = controls.call;
     else
@@ -129,7 +131,7 @@ void Voice::updateControl (bool initial) noexcept
         vibratoPhase -= 1.0f;
 
     const float t = phraseTime;
-    const float pitch = pitchOf (callType, note, pitchBend, s, v, r, t, vibratoDepth, vibratoPhase, jitter, releaseProgress);
+    const float pitch = pitchOf (callType, keyPitch, pitchBend, s, v, r, t, vibratoDepth, vibratoPhase, jitter, releaseProgress);
     const float f0 = pitchToFrequency (pitch);
 
     // Past 0.45 cycles per sample the polyBLEP saw stops being a saw.

@@ -20,6 +20,7 @@ struct Voice
     Svf resonators[6];
     float sampleRate = 48000.0f;
     int32_t note = 60;
+    float keyPitch = 60.0f; // what the key sounds, in semitones on the MIDI scale: the note itself unless tuned
     float velocity = 0.0f;
     float pitchBend = 0.0f;  // semitones
     float modWheel = 0.0f;
@@ -50,9 +51,15 @@ struct Voice
     float meanSquare = 0.25f, meanSquareCoef = 0.0f;
     float dcX1 = 0.0f, dcY1 = 0.0f;
 
-    // A rate of zero or below leaves the voice silent instead of dividing by it.
+    // A rate of zero or below leaves the voice silent instead of dividing by it. Without a key pitch
+    // the key sounds in equal temperament.
     void start (const Controls& newControls, float newModWheel, int32_t newNote, float newVelocity,
-                float newPitchBend, float newSampleRate, uint32_t seed) noexcept;
+                float newPitchBend, float newSampleRate, uint32_t seed) noexcept
+    {
+        start (newControls, newModWheel, newNote, newVelocity, newPitchBend, newSampleRate, seed, static_cast<float> (newNote));
+    }
+    void start (const Controls& newControls, float newModWheel, int32_t newNote, float newVelocity,
+                float newPitchBend, float newSampleRate, uint32_t seed, float newKeyPitch) noexcept;
     void updateControl (bool initial) noexcept;
     float nextSample() noexcept;
 };

@@ -5,6 +5,8 @@
 namespace pig
 {
 
+struct KeyTuning;
+
 // The eight values a generator reads; they mirror the processor parameters of the same IDs.
 struct Controls
 {
@@ -40,6 +42,8 @@ struct SharedControls
     SampleRegion grunt;
     SampleRegion oink;
     SampleRegion squeal;
+    // Which pitch each key plays; null for equal temperament. The voices' owner looks keys up in it.
+    const KeyTuning* tuning = nullptr;
 };
 
 } // namespace pig
