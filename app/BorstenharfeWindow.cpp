@@ -1,5 +1,6 @@
 #include "app/BorstenharfeWindow.h"
 
+#include "app/MpeMenuItem.h"
 #include "app/OptionsMenu.h"
 #include "app/SettingsFile.h"
 #include "app/StateFile.h"
@@ -20,8 +21,9 @@ BorstenharfeWindow::BorstenharfeWindow (juce::PropertySet* settings)
 // private virtual, and JUCE 7.0.5 offers no other hook into the menu.
 void BorstenharfeWindow::buttonClicked (juce::Button*)
 {
-    optionsMenu::create().showMenuAsync (juce::PopupMenu::Options(),
-                                         juce::ModalCallbackFunction::forComponent (menuItemChosen, this));
+    auto menu = optionsMenu::create();
+    mpeMenuItem::addTo (menu, *getAudioProcessor());
+    menu.showMenuAsync (juce::PopupMenu::Options(), juce::ModalCallbackFunction::forComponent (menuItemChosen, this));
 }
 
 void BorstenharfeWindow::menuItemChosen (int item, BorstenharfeWindow* window)
@@ -35,7 +37,10 @@ void BorstenharfeWindow::menuItemChosen (int item, BorstenharfeWindow* window)
         case optionsMenu::loadState: window->askUserToLoadState(); break;
         case optionsMenu::audioSettings:
         case optionsMenu::resetState: window->handleMenuResult (item); break;
-        default: optionsMenu::loadFactorySound (item, *window->getAudioProcessor()); break;
+        default:
+            if (! mpeMenuItem::choose (item, *window->getAudioProcessor()))
+                optionsMenu::loadFactorySound (item, *window->getAudioProcessor());
+            break;
     }
 }
 

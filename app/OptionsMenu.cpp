@@ -2,6 +2,7 @@
 
 #include "app/FactorySounds.h"
 #include "app/StateFile.h"
+#include "engine/BorstenharfeProcessor.h"
 
 namespace optionsMenu
 {
@@ -32,7 +33,12 @@ bool loadFactorySound (int item, juce::AudioProcessor& processor)
     if (item < firstFactorySound || index >= sounds.size())
         return false;
 
+    // A factory sound is a sound: the player's MPE setting stays as it was.
+    auto* instrument = dynamic_cast<BorstenharfeProcessor*> (&processor);
+    const auto mpe = instrument != nullptr ? instrument->getMpeLayout() : MpeLayout();
     stateFile::loadBlob (processor, sounds[index].state);
+    if (instrument != nullptr)
+        instrument->setMpeLayout (mpe);
     return true;
 }
 } // namespace optionsMenu

@@ -19,6 +19,6 @@ enum Item
 juce::PopupMenu create();
 
 // Loads the factory sound an item of the "Werksklänge" submenu stands for, as a state file is
-// loaded. Returns false, and does nothing, for every other item.
+// loaded, but keeping the MPE setting. Returns false, and does nothing, for every other item.
 bool loadFactorySound (int item, juce::AudioProcessor& processor);
 } // namespace optionsMenu

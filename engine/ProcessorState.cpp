@@ -1,4 +1,5 @@
 #include "engine/BorstenharfeProcessor.h"
+#include "engine/MpeStateElement.h"
 #include "engine/StateTextScreen.h"
 
 #include <cmath>
@@ -200,7 +201,11 @@ void BorstenharfeProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = parameterState.copyState();
     giveForeignIdsBack (state);
     if (const auto xml = state.createXml())
+    {
+        if (auto mpe = mpeState::elementFor (getMpeLayout()))
+            xml->addChildElement (mpe.release());
         copyXmlToBinary (*xml, destData);
+    }
 }
 
 void BorstenharfeProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -212,10 +217,13 @@ void BorstenharfeProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
         return;
 
+    const auto mpe = mpeState::take (*xml);
     dropRepeatedAttributes (*xml);
     auto state = juce::ValueTree::fromXml (*xml);
     makeValuesLegal (state, parameterState);
     keepUnnamedParameters (state, parameterState);
     setForeignIdsAside (state);
     parameterState.replaceState (state);
+    if (mpe)
+        setMpeLayout (*mpe);
 }

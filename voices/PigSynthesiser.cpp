@@ -12,6 +12,9 @@ PigSynthesiser::PigSynthesiser()
 void PigSynthesiser::prepareBank (const pig::SharedControls& sharedControls)
 {
     shared = &sharedControls;
+    for (auto* voice : voices)
+        if (auto* pig = dynamic_cast<PigSynthVoice*> (voice))
+            pig->followZones (&mpe);
     stealOrder.reserve (static_cast<size_t> (getNumVoices()));
     bank->setRecordings (sharedControls);
     setVoiceEngine (engine);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "voices/MpeZones.h"
 #include "voices/PigSynthVoice.h"
 #include "voices/bank/VoiceBank.h"
 #include "voices/exact/VoiceData.h"
@@ -27,8 +28,9 @@ class PigSynthesiser : public juce::Synthesiser
 public:
     PigSynthesiser();
 
-    // Joins the voices added so far to the bank's lanes and gives the bank the recordings. Call
-    // once, after the voices are added and the recordings are loaded, before any audio runs.
+    // Joins the voices added so far to the bank's lanes and to the MPE zones, and gives the bank the
+    // recordings. Call once, after the voices are added and the recordings are loaded, before any
+    // audio runs.
     void prepareBank (const pig::SharedControls& sharedControls);
 
     // Changing the engine silences every sounding note. The fast engine falls back to the exact
@@ -42,6 +44,22 @@ public:
     // True while some lane of the bank is sounding.
     bool isBankSounding() const noexcept;
 
+    // The MPE zones the notes play by: none unless set here or by RPN 6 in the MIDI. Notes on
+    // channels whose part in the zones changes are let go with their release; the others follow
+    // the new bend ranges.
+    void setMpeLayout (const MpeLayout& layout);
+    const MpeLayout& getMpeLayout() const noexcept { return mpe.getLayout(); }
+
+    // MPE, where a zone plays (PigSynthesiserMpe.cpp, with handleMidiEvent): RPN 6 and RPN 0 set
+    // the zones; a member channel's wheel and pressure reach the notes held on it, a master's wheel,
+    // pedals and all-notes-off its whole zone. Every other channel plays as juce::Synthesiser plays it.
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void allNotesOff (int midiChannel, bool allowTailOff) override;
+    void handlePitchWheel (int midiChannel, int wheelValue) override;
+    void handleChannelPressure (int midiChannel, int channelPressureValue) override;
+    void handleSustainPedal (int midiChannel, bool isDown) override;
+    void handleSostenutoPedal (int midiChannel, bool isDown) override;
+
 protected:
     void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
@@ -51,12 +69,18 @@ protected:
     // oldest without a key down, else the oldest other than the lowest and highest held notes.
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber) const override;
 
+    void handleMidiEvent (const juce::MidiMessage& message) override;
+
 private:
     void joinVoices (bool join);
+    void followLayout (const MpeLayout& before);
+    template <typename Action>
+    void forEachSounding (Action&& action);
 
     std::unique_ptr<pig::VoiceBank> bank;
     mutable std::vector<juce::SynthesiserVoice*> stealOrder; // room for every voice, kept from prepareBank
     const pig::SharedControls* shared = nullptr;
     pig::VoiceEngine engine = pig::VoiceEngine::fast;
     bool inBank = false;
+    MpeZones mpe;
 };

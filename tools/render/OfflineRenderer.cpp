@@ -26,6 +26,9 @@ bool configureProcessor (const Plan& plan, BorstenharfeProcessor& processor)
         if (auto* parameter = processor.parameterState.getParameter (id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 
+    if (plan.mpe)
+        processor.setMpeLayout (MpeLayout::lowerZone (15));
+
     processor.prepareToPlay (plan.sampleRate, plan.blockSize);
     return true;
 }

@@ -41,6 +41,10 @@ public:
     void release (int32_t lane) noexcept;
     void silence (int32_t lane) noexcept;
     void setPitchBend (int32_t lane, float semitones) noexcept;
+    // A held note's pressure gain (pig::NotePressure): the one its call starts at, and the one it
+    // glides to. A call starts at 1 unless given another.
+    void startPressure (int32_t lane, float gain) noexcept;
+    void pressTo (int32_t lane, float gain) noexcept;
     bool isSounding (int32_t lane) const noexcept;
 
     // Adds numSamples of every sounding lane into left and right (right null: mono, at 0.42), with the

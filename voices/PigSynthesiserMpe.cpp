@@ -1,0 +1,135 @@
+// PigSynthesiser's MPE: what a zone's channels mean to the notes on them. Outside the zones, and
+// with no zone at all, every message goes to juce::Synthesiser as it always has.
+#include "voices/PigSynthesiser.h"
+
+template <typename Action>
+void PigSynthesiser::forEachSounding (Action&& action)
+{
+    for (auto* voice : voices)
+        if (auto* pig = dynamic_cast<PigSynthVoice*> (voice); pig != nullptr && pig->isVoiceActive())
+            action (*pig);
+}
+
+void PigSynthesiser::setMpeLayout (const MpeLayout& layout)
+{
+    const juce::ScopedLock sl (lock);
+    const auto before = mpe.getLayout();
+    mpe.setLayout (layout);
+    followLayout (before);
+}
+
+void PigSynthesiser::followLayout (const MpeLayout& before)
+{
+    const auto& now = mpe.getLayout();
+    forEachSounding ([&] (PigSynthVoice& voice) {
+        const int channel = voice.getChannel();
+        if (before.roleOf (channel) != now.roleOf (channel))
+        {
+            // Its bend and pressure would mean something else from now on: the note ends as if let go.
+            voice.setKeyDown (false);
+            voice.stopNote (1.0f, true);
+        }
+        else if (mpe.isInZone (channel))
+        {
+            voice.bendTo (voice.getOwnWheel(), mpe.bendOf (channel, voice.getOwnWheel()));
+        }
+    });
+}
+
+void PigSynthesiser::handleMidiEvent (const juce::MidiMessage& message)
+{
+    const int channel = message.getChannel();
+    if (message.isController())
+    {
+        const auto before = mpe.getLayout();
+        if (mpe.handleController (channel, message.getControllerNumber(), message.getControllerValue()))
+            followLayout (before);
+    }
+    else if (message.isPitchWheel())
+    {
+        mpe.setWheel (channel, message.getPitchWheelValue());
+    }
+    juce::Synthesiser::handleMidiEvent (message);
+}
+
+void PigSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
+    // The new note has taken the pressure its channel sent before it.
+    mpe.setWaitingPressure (midiChannel, -1);
+}
+
+void PigSynthesiser::handlePitchWheel (int midiChannel, int wheelValue)
+{
+    if (! mpe.isInZone (midiChannel))
+    {
+        juce::Synthesiser::handlePitchWheel (midiChannel, wheelValue);
+        return;
+    }
+
+    // A member's wheel bends the notes held on its channel; a note let go keeps its bend, so the
+    // next note given the same channel bends alone. A master's wheel moves every note of its zone.
+    const juce::ScopedLock sl (lock);
+    const bool master = mpe.isMasterChannel (midiChannel);
+    forEachSounding ([&] (PigSynthVoice& voice) {
+        const int channel = voice.getChannel();
+        if (channel == midiChannel && (master || voice.isKeyDown()))
+            voice.bendTo (wheelValue, mpe.bendOf (channel, wheelValue));
+        else if (master && mpe.wheelReaches (midiChannel, channel))
+            voice.bendTo (voice.getOwnWheel(), mpe.bendOf (channel, voice.getOwnWheel()));
+    });
+}
+
+void PigSynthesiser::handleChannelPressure (int midiChannel, int channelPressureValue)
+{
+    if (! mpe.isMemberChannel (midiChannel))
+    {
+        juce::Synthesiser::handleChannelPressure (midiChannel, channelPressureValue);
+        return;
+    }
+
+    // Pressure shapes the notes held on its channel; with none held it waits for the next one.
+    const juce::ScopedLock sl (lock);
+    bool held = false;
+    forEachSounding ([&] (PigSynthVoice& voice) {
+        if (voice.getChannel() == midiChannel && voice.isKeyDown())
+        {
+            voice.pressTo (pig::pressureGainFor (channelPressureValue));
+            held = true;
+        }
+    });
+    mpe.setWaitingPressure (midiChannel, held ? -1 : channelPressureValue);
+}
+
+void PigSynthesiser::allNotesOff (int midiChannel, bool allowTailOff)
+{
+    if (! mpe.isMasterChannel (midiChannel))
+    {
+        juce::Synthesiser::allNotesOff (midiChannel, allowTailOff);
+        return;
+    }
+    MpeZones::forEachChannel (*mpe.getLayout().zoneOf (midiChannel),
+                              [&] (int channel) { juce::Synthesiser::allNotesOff (channel, allowTailOff); });
+}
+
+void PigSynthesiser::handleSustainPedal (int midiChannel, bool isDown)
+{
+    if (! mpe.isMasterChannel (midiChannel))
+    {
+        juce::Synthesiser::handleSustainPedal (midiChannel, isDown);
+        return;
+    }
+    MpeZones::forEachChannel (*mpe.getLayout().zoneOf (midiChannel),
+                              [&] (int channel) { juce::Synthesiser::handleSustainPedal (channel, isDown); });
+}
+
+void PigSynthesiser::handleSostenutoPedal (int midiChannel, bool isDown)
+{
+    if (! mpe.isMasterChannel (midiChannel))
+    {
+        juce::Synthesiser::handleSostenutoPedal (midiChannel, isDown);
+        return;
+    }
+    MpeZones::forEachChannel (*mpe.getLayout().zoneOf (midiChannel),
+                              [&] (int channel) { juce::Synthesiser::handleSostenutoPedal (channel, isDown); });
+}
