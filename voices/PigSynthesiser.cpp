@@ -12,9 +12,13 @@ PigSynthesiser::PigSynthesiser()
 void PigSynthesiser::prepareBank (const pig::SharedControls& sharedControls)
 {
     shared = &sharedControls;
+    pigVoices.clear();
     for (auto* voice : voices)
         if (auto* pig = dynamic_cast<PigSynthVoice*> (voice))
+        {
             pig->followZones (&mpe);
+            pigVoices.push_back (pig);
+        }
     stealOrder.reserve (static_cast<size_t> (getNumVoices()));
     bank->setRecordings (sharedControls);
     setVoiceEngine (engine);

@@ -79,6 +79,7 @@ private:
 
     std::unique_ptr<pig::VoiceBank> bank;
     mutable std::vector<juce::SynthesiserVoice*> stealOrder; // room for every voice, kept from prepareBank
+    std::vector<PigSynthVoice*> pigVoices; // the voices as pigs, from prepareBank: MPE asks them for every message
     const pig::SharedControls* shared = nullptr;
     pig::VoiceEngine engine = pig::VoiceEngine::fast;
     bool inBank = false;

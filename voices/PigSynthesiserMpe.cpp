@@ -5,8 +5,8 @@
 template <typename Action>
 void PigSynthesiser::forEachSounding (Action&& action)
 {
-    for (auto* voice : voices)
-        if (auto* pig = dynamic_cast<PigSynthVoice*> (voice); pig != nullptr && pig->isVoiceActive())
+    for (auto* pig : pigVoices)
+        if (pig->isVoiceActive())
             action (*pig);
 }
 
