@@ -74,8 +74,8 @@ protected:
 private:
     void joinVoices (bool join);
     void followLayout (const MpeLayout& before);
-    template <typename Action>
-    void forEachSounding (Action&& action);
+    template <typename Reached, typename Action>
+    void forEachSounding (Reached&& reached, Action&& action);
 
     std::unique_ptr<pig::VoiceBank> bank;
     mutable std::vector<juce::SynthesiserVoice*> stealOrder; // room for every voice, kept from prepareBank

@@ -2,11 +2,13 @@
 // with no zone at all, every message goes to juce::Synthesiser as it always has.
 #include "voices/PigSynthesiser.h"
 
-template <typename Action>
-void PigSynthesiser::forEachSounding (Action&& action)
+// The channel is asked first: it is a plain field, while whether a voice sounds is a virtual call,
+// and bends and pressure come by the thousand each second.
+template <typename Reached, typename Action>
+void PigSynthesiser::forEachSounding (Reached&& reached, Action&& action)
 {
     for (auto* pig : pigVoices)
-        if (pig->isVoiceActive())
+        if (reached (pig->getChannel()) && pig->isVoiceActive())
             action (*pig);
 }
 
@@ -21,7 +23,7 @@ void PigSynthesiser::setMpeLayout (const MpeLayout& layout)
 void PigSynthesiser::followLayout (const MpeLayout& before)
 {
     const auto& now = mpe.getLayout();
-    forEachSounding ([&] (PigSynthVoice& voice) {
+    forEachSounding ([] (int) { return true; }, [&] (PigSynthVoice& voice) {
         const int channel = voice.getChannel();
         if (before.roleOf (channel) != now.roleOf (channel))
         {
@@ -71,11 +73,12 @@ void PigSynthesiser::handlePitchWheel (int midiChannel, int wheelValue)
     // next note given the same channel bends alone. A master's wheel moves every note of its zone.
     const juce::ScopedLock sl (lock);
     const bool master = mpe.isMasterChannel (midiChannel);
-    forEachSounding ([&] (PigSynthVoice& voice) {
+    const auto reached = [&] (int channel) { return mpe.wheelReaches (midiChannel, channel); };
+    forEachSounding (reached, [&] (PigSynthVoice& voice) {
         const int channel = voice.getChannel();
         if (channel == midiChannel && (master || voice.isKeyDown()))
             voice.bendTo (wheelValue, mpe.bendOf (channel, wheelValue));
-        else if (master && mpe.wheelReaches (midiChannel, channel))
+        else if (master)
             voice.bendTo (voice.getOwnWheel(), mpe.bendOf (channel, voice.getOwnWheel()));
     });
 }
@@ -91,8 +94,8 @@ void PigSynthesiser::handleChannelPressure (int midiChannel, int channelPressure
     // Pressure shapes the notes held on its channel; with none held it waits for the next one.
     const juce::ScopedLock sl (lock);
     bool held = false;
-    forEachSounding ([&] (PigSynthVoice& voice) {
-        if (voice.getChannel() == midiChannel && voice.isKeyDown())
+    forEachSounding ([&] (int channel) { return channel == midiChannel; }, [&] (PigSynthVoice& voice) {
+        if (voice.isKeyDown())
         {
             voice.pressTo (pig::pressureGainFor (channelPressureValue));
             held = true;
