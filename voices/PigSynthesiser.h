@@ -76,6 +76,8 @@ private:
     void followLayout (const MpeLayout& before);
     template <typename Reached, typename Action>
     void forEachSounding (Reached&& reached, Action&& action);
+    template <typename Handle>
+    void forZoneOf (int midiChannel, Handle&& handle);
 
     std::unique_ptr<pig::VoiceBank> bank;
     mutable std::vector<juce::SynthesiserVoice*> stealOrder; // room for every voice, kept from prepareBank

@@ -104,35 +104,27 @@ void PigSynthesiser::handleChannelPressure (int midiChannel, int channelPressure
     mpe.setWaitingPressure (midiChannel, held ? -1 : channelPressureValue);
 }
 
+// A master channel's message goes to every channel of its zone, any other channel's to that channel.
+template <typename Handle>
+void PigSynthesiser::forZoneOf (int midiChannel, Handle&& handle)
+{
+    if (mpe.isMasterChannel (midiChannel))
+        MpeZones::forEachChannel (*mpe.getLayout().zoneOf (midiChannel), handle);
+    else
+        handle (midiChannel);
+}
+
 void PigSynthesiser::allNotesOff (int midiChannel, bool allowTailOff)
 {
-    if (! mpe.isMasterChannel (midiChannel))
-    {
-        juce::Synthesiser::allNotesOff (midiChannel, allowTailOff);
-        return;
-    }
-    MpeZones::forEachChannel (*mpe.getLayout().zoneOf (midiChannel),
-                              [&] (int channel) { juce::Synthesiser::allNotesOff (channel, allowTailOff); });
+    forZoneOf (midiChannel, [&] (int channel) { juce::Synthesiser::allNotesOff (channel, allowTailOff); });
 }
 
 void PigSynthesiser::handleSustainPedal (int midiChannel, bool isDown)
 {
-    if (! mpe.isMasterChannel (midiChannel))
-    {
-        juce::Synthesiser::handleSustainPedal (midiChannel, isDown);
-        return;
-    }
-    MpeZones::forEachChannel (*mpe.getLayout().zoneOf (midiChannel),
-                              [&] (int channel) { juce::Synthesiser::handleSustainPedal (channel, isDown); });
+    forZoneOf (midiChannel, [&] (int channel) { juce::Synthesiser::handleSustainPedal (channel, isDown); });
 }
 
 void PigSynthesiser::handleSostenutoPedal (int midiChannel, bool isDown)
 {
-    if (! mpe.isMasterChannel (midiChannel))
-    {
-        juce::Synthesiser::handleSostenutoPedal (midiChannel, isDown);
-        return;
-    }
-    MpeZones::forEachChannel (*mpe.getLayout().zoneOf (midiChannel),
-                              [&] (int channel) { juce::Synthesiser::handleSostenutoPedal (channel, isDown); });
+    forZoneOf (midiChannel, [&] (int channel) { juce::Synthesiser::handleSostenutoPedal (channel, isDown); });
 }

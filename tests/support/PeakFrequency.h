@@ -11,7 +11,8 @@
 namespace testing_support
 {
 
-inline double magnitudeAt (const std::vector<double>& windowed, double frequency, double sampleRate)
+// Goertzel: the power of one frequency.
+inline double powerAt (const std::vector<double>& windowed, double frequency, double sampleRate)
 {
     const double w = 2.0 * M_PI * frequency / sampleRate;
     const double coefficient = 2.0 * std::cos (w);
@@ -39,7 +40,7 @@ inline double peakFrequency (const float* samples, int count, double sampleRate,
     const double cell = sampleRate / count * 0.4;
     double best = low, bestMagnitude = -1.0;
     for (double f = low; f <= high; f += cell)
-        if (const double m = magnitudeAt (windowed, f, sampleRate); m > bestMagnitude)
+        if (const double m = powerAt (windowed, f, sampleRate); m > bestMagnitude)
         {
             best = f;
             bestMagnitude = m;
@@ -50,7 +51,7 @@ inline double peakFrequency (const float* samples, int count, double sampleRate,
     while (b - a > 1e-5)
     {
         const double c = b - ratio * (b - a), d = a + ratio * (b - a);
-        if (magnitudeAt (windowed, c, sampleRate) > magnitudeAt (windowed, d, sampleRate))
+        if (powerAt (windowed, c, sampleRate) > powerAt (windowed, d, sampleRate))
             b = d;
         else
             a = c;
