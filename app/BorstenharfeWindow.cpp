@@ -1,5 +1,6 @@
 #include "app/BorstenharfeWindow.h"
 
+#include "app/MpeMenuItem.h"
 #include "app/OptionsMenu.h"
 #include "app/SettingsFile.h"
 #include "app/StateFile.h"
@@ -22,8 +23,9 @@ BorstenharfeWindow::BorstenharfeWindow (juce::PropertySet* settings)
 // private virtual, and JUCE 7.0.5 offers no other hook into the menu.
 void BorstenharfeWindow::buttonClicked (juce::Button*)
 {
-    optionsMenu::create (getAudioProcessor()).showMenuAsync (juce::PopupMenu::Options(),
-                                         juce::ModalCallbackFunction::forComponent (menuItemChosen, this));
+    auto menu = optionsMenu::create (getAudioProcessor());
+    mpeMenuItem::addTo (menu, *getAudioProcessor());
+    menu.showMenuAsync (juce::PopupMenu::Options(), juce::ModalCallbackFunction::forComponent (menuItemChosen, this));
 }
 
 void BorstenharfeWindow::menuItemChosen (int item, BorstenharfeWindow* window)
@@ -43,7 +45,10 @@ void BorstenharfeWindow::menuItemChosen (int item, BorstenharfeWindow* window)
             if (auto* instrument = dynamic_cast<BorstenharfeProcessor*> (window->getAudioProcessor()))
                 instrument->getTuning().backToEqualTemperament();
             break;
-        default: optionsMenu::loadFactorySound (item, *window->getAudioProcessor()); break;
+        default:
+            if (! mpeMenuItem::choose (item, *window->getAudioProcessor()))
+                optionsMenu::loadFactorySound (item, *window->getAudioProcessor());
+            break;
     }
 }
 

@@ -37,15 +37,20 @@ bool loadFactorySound (int item, juce::AudioProcessor& processor)
     if (item < firstFactorySound || index >= sounds.size())
         return false;
 
+    // A factory sound is a sound: the player's tuning and MPE setting stay as they were.
     auto* instrument = dynamic_cast<BorstenharfeProcessor*> (&processor);
     juce::ValueTree tuning ("KEPT");
+    const auto mpe = instrument != nullptr ? instrument->getMpeLayout() : MpeLayout();
     if (instrument != nullptr)
         instrument->getTuning().writeInto (tuning);
 
     stateFile::loadBlob (processor, sounds[index].state);
 
     if (instrument != nullptr)
+    {
         instrument->getTuning().readFrom (tuning);
+        instrument->setMpeLayout (mpe);
+    }
     return true;
 }
 } // namespace optionsMenu

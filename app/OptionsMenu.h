@@ -20,7 +20,8 @@ enum Item
 juce::PopupMenu create (juce::AudioProcessor* processor = nullptr);
 
 // Loads the factory sound an item of the "Werksklänge" submenu stands for, as a state file is
-// loaded, but keeping the tuning: a factory sound is a sound, played in whatever tuning the
-// musician chose. Returns false, and does nothing, for every other item.
+// loaded, but keeping the tuning and the MPE setting: a factory sound is a sound, played in whatever
+// tuning and on whatever controller the musician chose. Returns false, and does nothing, for every
+// other item.
 bool loadFactorySound (int item, juce::AudioProcessor& processor);
 } // namespace optionsMenu

@@ -133,7 +133,11 @@ void BorstenharfeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             sharedControls.modWheel = static_cast<float> (message.getControllerValue()) / 127.0f;
     }
 
+    const auto mpeRequest = mpeHandover.takeRequest();
+    if (mpeRequest)
+        synthesiser.setMpeLayout (MpeLayout::unpacked (*mpeRequest));
     synthesiser.renderNextBlock (buffer, midi, 0, numSamples);
+    mpeHandover.played (synthesiser.getMpeLayout(), mpeRequest);
 
     if (synthesiser.isRenderingInBank())
         applyStallAndGainInBank (buffer);

@@ -2,6 +2,7 @@
 
 #include "engine/ChannelMessageFilter.h"
 #include "engine/HostValueAnnouncer.h"
+#include "engine/MpeHandover.h"
 #include "engine/stall/StallReverb.h"
 #include "engine/stall/StallSleep.h"
 #include "engine/tuning/LoadedTuning.h"
@@ -56,6 +57,12 @@ public:
     void setVoiceEngine (pig::VoiceEngine engine);
     pig::VoiceEngine getVoiceEngine() const noexcept { return synthesiser.getVoiceEngine(); }
 
+    // MPE zones, none unless asked for: set on the message thread (the Options menu, the renderer, a
+    // loaded state) and taken by the audio thread at its next block; RPN 6 and RPN 0 in the MIDI
+    // change them too. getMpeLayout says what plays, or is about to.
+    void setMpeLayout (const MpeLayout& layout) noexcept { mpeHandover.request (layout); }
+    MpeLayout getMpeLayout() const noexcept { return mpeHandover.current(); }
+
     juce::AudioProcessorValueTreeState parameterState;
     juce::MidiKeyboardState keyboardState;
 
@@ -89,6 +96,7 @@ private:
     ChannelMessageFilter channelMessages;
     pig::LiveTuning liveTuning;
     LoadedTuning loadedTuning { liveTuning };
+    MpeHandover mpeHandover;
     StallSleep stallSleep;
     std::array<float, 256> gainRamp {};
 

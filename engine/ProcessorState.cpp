@@ -1,4 +1,5 @@
 #include "engine/BorstenharfeProcessor.h"
+#include "engine/MpeStateElement.h"
 #include "engine/StateTextScreen.h"
 
 #include <cmath>
@@ -201,7 +202,11 @@ void BorstenharfeProcessor::getStateInformation (juce::MemoryBlock& destData)
     giveForeignIdsBack (state);
     loadedTuning.writeInto (state);
     if (const auto xml = state.createXml())
+    {
+        if (auto mpe = mpeState::elementFor (getMpeLayout()))
+            xml->addChildElement (mpe.release());
         copyXmlToBinary (*xml, destData);
+    }
 }
 
 void BorstenharfeProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -213,6 +218,7 @@ void BorstenharfeProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
         return;
 
+    const auto mpe = mpeState::take (*xml);
     dropRepeatedAttributes (*xml);
     auto state = juce::ValueTree::fromXml (*xml);
     loadedTuning.readFrom (state);
@@ -220,4 +226,6 @@ void BorstenharfeProcessor::setStateInformation (const void* data, int sizeInByt
     keepUnnamedParameters (state, parameterState);
     setForeignIdsAside (state);
     parameterState.replaceState (state);
+    if (mpe)
+        setMpeLayout (*mpe);
 }

@@ -80,11 +80,23 @@ void PigSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthes
         return;
     }
 
-    const float bend = pitchWheelToSemitones (currentPitchWheelPosition);
+    // The synthesiser has just given the voice its channel; it keeps no getter for it.
+    channel = 0;
+    for (int c = 1; c <= 16 && channel == 0; ++c)
+        channel = isPlayingChannel (c) ? c : 0;
+    ownWheel = currentPitchWheelPosition;
+
+    const bool inZone = mpe != nullptr && mpe->isInZone (channel);
+    const float bend = inZone ? mpe->bendOf (channel, ownWheel) : pitchWheelToSemitones (currentPitchWheelPosition);
     const float modWheel = shared->modWheel;
     // What the key sounds; what is chosen by key (call, region, pan) stays with the key number.
     const float keyPitch = shared->tuning != nullptr ? shared->tuning->pitchOf (midiNoteNumber)
                                                      : static_cast<float> (midiNoteNumber);
+
+    // A note on a member channel starts at the pressure its channel sent before it, else at full loudness.
+    const int waiting = inZone && mpe->isMemberChannel (channel) ? mpe->getWaitingPressure (channel) : -1;
+    pressure.gain = pressure.target = waiting >= 0 ? pig::pressureGainFor (waiting) : 1.0f;
+    pressureCoefficient = pig::pressureCoefficientFor (rate);
 
     const int region = regionIndexFor (*shared, midiNoteNumber);
     if (useSample)
@@ -113,6 +125,8 @@ void PigSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthes
             bank->startSample (lane, sampled, region, gainLeft, gainRight);
         else
             bank->startSynth (lane, synth, gainLeft, gainRight);
+        if (pressure.isShaping())
+            bank->startPressure (lane, pressure.gain);
     }
 }
 
@@ -135,11 +149,28 @@ void PigSynthVoice::stopNote (float, bool allowTailOff)
 
 void PigSynthVoice::pitchWheelMoved (int newPitchWheelValue)
 {
-    const float bend = pitchWheelToSemitones (newPitchWheelValue);
-    synth.pitchBend = bend;
-    sampled.pitchBend = bend;
+    setBend (pitchWheelToSemitones (newPitchWheelValue));
+}
+
+void PigSynthVoice::setBend (float semitones) noexcept
+{
+    synth.pitchBend = semitones;
+    sampled.pitchBend = semitones;
     if (bank != nullptr && lane >= 0)
-        bank->setPitchBend (lane, bend);
+        bank->setPitchBend (lane, semitones);
+}
+
+void PigSynthVoice::bendTo (int wheel, float semitones) noexcept
+{
+    ownWheel = wheel;
+    setBend (semitones);
+}
+
+void PigSynthVoice::pressTo (float gain) noexcept
+{
+    pressure.target = gain;
+    if (bank != nullptr && lane >= 0)
+        bank->pressTo (lane, gain);
 }
 
 void PigSynthVoice::retune (float keyPitch) noexcept
@@ -168,9 +199,12 @@ void PigSynthVoice::render (Generator& generator, juce::AudioBuffer<float>& outp
     float* left = outputBuffer.getWritePointer (0);
     float* right = numChannels >= 2 ? outputBuffer.getWritePointer (1) : nullptr;
 
+    const bool pressed = pressure.isShaping();
     for (int i = startSample; i < startSample + numSamples; ++i)
     {
-        const float s = generator.nextSample();
+        float s = generator.nextSample();
+        if (pressed)
+            s *= pressure.next (pressureCoefficient);
 
         if (right != nullptr)
         {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "voices/MpeZones.h"
 #include "voices/bank/VoiceBank.h"
+#include "voices/exact/NotePressure.h"
 #include "voices/exact/SampleVoice.h"
 #include "voices/exact/Voice.h"
 #include "voices/exact/VoiceData.h"
@@ -36,6 +38,17 @@ public:
     // The sounding note's key tuned anew (a real-time tuning message): the call follows at once.
     void retune (float keyPitch) noexcept;
 
+    // The MPE zones its synthesiser plays by; null plays every channel as a plain MIDI channel.
+    void followZones (const MpeZones* zones) noexcept { mpe = zones; }
+    // The MIDI channel of the current note.
+    int getChannel() const noexcept { return channel; }
+    // MPE: the wheel of the note's own channel, and the bend in semitones it makes with its zone's.
+    void bendTo (int ownWheel, float semitones) noexcept;
+    int getOwnWheel() const noexcept { return ownWheel; }
+    // MPE: the gain the note's pressure asks for, reached smoothly.
+    void pressTo (float gain) noexcept;
+    const pig::NotePressure& getPressure() const noexcept { return pressure; }
+
     bool canPlaySound (juce::SynthesiserSound*) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
     void stopNote (float velocity, bool allowTailOff) override;
@@ -58,6 +71,7 @@ public:
 private:
     // Silences the lane of the current note, if the voice holds one, and lets it go.
     void leaveLane() noexcept;
+    void setBend (float semitones) noexcept;
 
     template <typename Generator>
     void render (Generator& generator, juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples);
@@ -72,4 +86,9 @@ private:
     float gainLeft = 0.0f;
     float gainRight = 0.0f;
     float lastPositiveRate = 0.0f;
+    const MpeZones* mpe = nullptr;
+    int channel = 0;
+    int ownWheel = 8192;
+    pig::NotePressure pressure;
+    float pressureCoefficient = 0.0f;
 };

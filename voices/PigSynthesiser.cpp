@@ -12,6 +12,13 @@ PigSynthesiser::PigSynthesiser()
 void PigSynthesiser::prepareBank (const pig::SharedControls& sharedControls)
 {
     shared = &sharedControls;
+    pigVoices.clear();
+    for (auto* voice : voices)
+        if (auto* pig = dynamic_cast<PigSynthVoice*> (voice))
+        {
+            pig->followZones (&mpe);
+            pigVoices.push_back (pig);
+        }
     stealOrder.reserve (static_cast<size_t> (getNumVoices()));
     bank->setRecordings (sharedControls);
     setVoiceEngine (engine);
@@ -55,12 +62,15 @@ void PigSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity
     if (liveTuning != nullptr && ! liveTuning->keys().soundsAt (midiNoteNumber))
         return;
     juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
+    // The new note has taken the pressure its channel sent before it.
+    mpe.setWaitingPressure (midiChannel, -1);
 }
 
 void PigSynthesiser::handleMidiEvent (const juce::MidiMessage& message)
 {
     if (liveTuning == nullptr || ! liveTuning->retune (message.getRawData(), message.getRawDataSize(), retuning))
     {
+        followZoneMessage (message);
         juce::Synthesiser::handleMidiEvent (message);
         return;
     }
@@ -69,10 +79,9 @@ void PigSynthesiser::handleMidiEvent (const juce::MidiMessage& message)
         return;
 
     for (int i = 0; i < retuning.count; ++i)
-        for (auto* voice : voices)
-            if (voice->isVoiceActive() && voice->getCurrentlyPlayingNote() == retuning.key[i])
-                if (auto* pig = dynamic_cast<PigSynthVoice*> (voice))
-                    pig->retune (retuning.pitch[i]);
+        for (auto* pig : pigVoices)
+            if (pig->isVoiceActive() && pig->getCurrentlyPlayingNote() == retuning.key[i])
+                pig->retune (retuning.pitch[i]);
 }
 
 void PigSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "voices/MpeZones.h"
 #include "voices/PigSynthVoice.h"
 #include "voices/bank/VoiceBank.h"
 #include "voices/exact/VoiceData.h"
@@ -28,8 +29,9 @@ class PigSynthesiser : public juce::Synthesiser
 public:
     PigSynthesiser();
 
-    // Joins the voices added so far to the bank's lanes and gives the bank the recordings. Call
-    // once, after the voices are added and the recordings are loaded, before any audio runs.
+    // Joins the voices added so far to the bank's lanes and to the MPE zones, and gives the bank the
+    // recordings. Call once, after the voices are added and the recordings are loaded, before any
+    // audio runs.
     void prepareBank (const pig::SharedControls& sharedControls);
 
     // Changing the engine silences every sounding note. The fast engine falls back to the exact
@@ -47,10 +49,25 @@ public:
     // are played in their place among the notes: the real-time forms retune sounding notes too.
     void setTuning (pig::LiveTuning* tuning) noexcept { liveTuning = tuning; }
 
+    // The MPE zones the notes play by: none unless set here or by RPN 6 in the MIDI. Notes on
+    // channels whose part in the zones changes are let go with their release; the others follow
+    // the new bend ranges.
+    void setMpeLayout (const MpeLayout& layout);
+    const MpeLayout& getMpeLayout() const noexcept { return mpe.getLayout(); }
+
+    // MPE, where a zone plays (PigSynthesiserMpe.cpp): RPN 6 and RPN 0 set
+    // the zones; a member channel's wheel and pressure reach the notes held on it, a master's wheel,
+    // pedals and all-notes-off its whole zone. Every other channel plays as juce::Synthesiser plays it.
     // A key the tuning leaves silent starts no note and takes no voice.
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void allNotesOff (int midiChannel, bool allowTailOff) override;
+    void handlePitchWheel (int midiChannel, int wheelValue) override;
+    void handleChannelPressure (int midiChannel, int channelPressureValue) override;
+    void handleSustainPedal (int midiChannel, bool isDown) override;
+    void handleSostenutoPedal (int midiChannel, bool isDown) override;
 
 protected:
+    // Tuning messages retune the keys; every other message goes on, through the MPE zones, to juce::Synthesiser.
     void handleMidiEvent (const juce::MidiMessage&) override;
     void renderVoices (juce::AudioBuffer<float>& outputAudio, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
@@ -62,12 +79,20 @@ protected:
 
 private:
     void joinVoices (bool join);
+    void followZoneMessage (const juce::MidiMessage& message);
+    void followLayout (const MpeLayout& before);
+    template <typename Reached, typename Action>
+    void forEachSounding (Reached&& reached, Action&& action);
+    template <typename Handle>
+    void forZoneOf (int midiChannel, Handle&& handle);
 
     std::unique_ptr<pig::VoiceBank> bank;
     mutable std::vector<juce::SynthesiserVoice*> stealOrder; // room for every voice, kept from prepareBank
+    std::vector<PigSynthVoice*> pigVoices; // the voices as pigs, from prepareBank: MPE asks them for every message
     const pig::SharedControls* shared = nullptr;
     pig::LiveTuning* liveTuning = nullptr;
     pig::mts::Retuning retuning; // the last tuning message's keys
     pig::VoiceEngine engine = pig::VoiceEngine::fast;
     bool inBank = false;
+    MpeZones mpe;
 };

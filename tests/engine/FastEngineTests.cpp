@@ -5,6 +5,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/TuningMessages.h"
 #include "support/TuningTexts.h"
+#include "support/TimedMidi.h"
 #include "voices/bank/BankKernel.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace testing_support;
@@ -27,6 +29,7 @@ struct Played
     int note;
     int velocity;
     double length;  // seconds until the note-off
+    int channel = 1;
 };
 
 struct Move
@@ -54,8 +57,9 @@ struct EngineCase
     double seconds;
     std::vector<Wheel> wheels = {};
     std::vector<Move> moves = {};
-    std::string scale = {}, mapping = {};                         // Scala texts, loaded before playing
-    std::vector<std::pair<double, SysExBytes>> tuningMessages = {}; // at seconds
+    std::string scale = {}, mapping = {}; // Scala texts, loaded before playing
+    bool mpe = false;                     // the lower zone with all fifteen members
+    std::vector<TimedMessage> messages = {}; // tuning messages, member wheels and pressure
 };
 
 struct Timed
@@ -77,20 +81,22 @@ juce::AudioBuffer<float> play (const EngineCase& c, pig::VoiceEngine engine)
         EXPECT_FALSE (processor.getTuning().loadScale (c.scale, "case.scl"));
     if (! c.mapping.empty())
         EXPECT_FALSE (processor.getTuning().loadMapping (c.mapping, "case.kbm"));
+    if (c.mpe)
+        processor.setMpeLayout (MpeLayout::lowerZone (15));
     processor.prepareToPlay (c.sampleRate, c.blockSize);
 
     const auto at = [&] (double seconds) { return static_cast<juce::int64> (seconds * c.sampleRate); };
     std::vector<Timed> events;
     for (const auto& n : c.notes)
     {
-        events.push_back ({ at (n.at), juce::MidiMessage::noteOn (1, n.note, static_cast<juce::uint8> (n.velocity)) });
-        events.push_back ({ at (n.at + n.length), juce::MidiMessage::noteOff (1, n.note) });
+        events.push_back ({ at (n.at), juce::MidiMessage::noteOn (n.channel, n.note, static_cast<juce::uint8> (n.velocity)) });
+        events.push_back ({ at (n.at + n.length), juce::MidiMessage::noteOff (n.channel, n.note) });
     }
     for (const auto& w : c.wheels)
         events.push_back ({ at (w.at), w.controller < 0 ? juce::MidiMessage::pitchWheel (1, w.value)
                                                         : juce::MidiMessage::controllerEvent (1, w.controller, w.value) });
-    for (const auto& [seconds, bytes] : c.tuningMessages)
-        events.push_back ({ at (seconds), juce::MidiMessage (bytes.data(), static_cast<int> (bytes.size())) });
+    for (const auto& m : c.messages)
+        events.push_back ({ at (m.seconds), m.message });
     std::stable_sort (events.begin(), events.end(), [] (const Timed& a, const Timed& b) { return a.sample < b.sample; });
 
     const auto total = at (c.seconds);
@@ -203,12 +209,14 @@ const std::vector<Move> knobMoves = { { 0.15, "spike", 0.9f }, { 0.25, "rough", 
                                       { 0.4, "stall", 0.6f }, { 0.45, "gain", -9.0f }, { 0.5, "snout", 0.1f },
                                       { 0.6, "breath", 0.5f }, { 0.7, "tune", 0.2f }, { 0.85, "release", 0.6f } };
 
+juce::MidiMessage sysEx (const SysExBytes& bytes) { return { bytes.data(), static_cast<int> (bytes.size()) }; }
+
 // Real-time changes retune sounding notes (wheels moving too), a dump retunes the notes struck after it.
-const std::vector<std::pair<double, SysExBytes>> tuningMessages = {
-    { 0.15, singleNoteTuningChange (true, { { 40, 40.4 }, { 64, 63.7 } }) },
-    { 0.3, singleNoteTuningChange (true, { { 88, 88.93 } }, true) },
-    { 0.45, bulkTuningDump ([] (int key) { return 60.0 + (key - 60) * 12.0 / 17.0; }) },
-    { 0.6, singleNoteTuningChange (true, { { 64, 62.0 }, { 52, 52.2 } }) },
+const std::vector<TimedMessage> tuningMessages = {
+    { 0.15, sysEx (singleNoteTuningChange (true, { { 40, 40.4 }, { 64, 63.7 } })) },
+    { 0.3, sysEx (singleNoteTuningChange (true, { { 88, 88.93 } }, true)) },
+    { 0.45, sysEx (bulkTuningDump ([] (int key) { return 60.0 + (key - 60) * 12.0 / 17.0; })) },
+    { 0.6, sysEx (singleNoteTuningChange (true, { { 64, 62.0 }, { 52, 52.2 } })) },
 };
 
 std::vector<Played> tunedChord()
@@ -217,6 +225,39 @@ std::vector<Played> tunedChord()
     played.push_back ({ 0.5, 52, 90, 0.6 });
     played.push_back ({ 0.55, 100, 110, 0.5 });
     return played;
+}
+
+// MPE: notes on member channels (and one on the master), their own wheels sweeping far both ways,
+// the master's wheel, and pressure gliding, stepping and waiting before a note.
+std::vector<Played> memberNotes()
+{
+    return { { 0.02, 43, 100, 1.2, 2 }, { 0.05, 55, 80, 1.0, 3 }, { 0.08, 67, 110, 1.1, 4 }, { 0.3, 79, 90, 0.7, 5 },
+             { 0.4, 60, 100, 0.9, 1 }, { 0.9, 50, 70, 0.5, 3 } };
+}
+
+std::vector<TimedMessage> memberExpression()
+{
+    std::vector<TimedMessage> e { { 0.0, juce::MidiMessage::channelPressureChange (4, 20) } };
+    for (int i = 0; i < 120; ++i)
+    {
+        const double at = 0.03 + i * 0.011;
+        e.push_back ({ at, juce::MidiMessage::pitchWheel (2 + i % 3, (8192 + static_cast<int> (8000 * std::sin (i * 0.13 + i % 3))) & 16383) });
+        e.push_back ({ at + 0.004, juce::MidiMessage::channelPressureChange (2 + i % 4, (i * 37 + i % 4 * 11) % 128) });
+        if (i % 10 == 5)
+            e.push_back ({ at, juce::MidiMessage::pitchWheel (1, 8192 + ((i * 611) % 8192) - 4096) });
+    }
+    return e;
+}
+
+// The zones changing under held notes: a range through RPN 0, then fewer members through RPN 6.
+std::vector<TimedMessage> zoneChanges()
+{
+    auto e = memberExpression();
+    for (const auto& [at, channel, parameter, value] : { std::tuple { 0.45, 3, 0, 24 }, std::tuple { 0.7, 1, 6, 2 } })
+        for (const auto& m : { juce::MidiMessage::controllerEvent (channel, 101, 0), juce::MidiMessage::controllerEvent (channel, 100, parameter),
+                               juce::MidiMessage::controllerEvent (channel, 6, value) })
+            e.push_back ({ at, m });
+    return e;
 }
 
 const EngineCase engineCases[] = {
@@ -254,8 +295,12 @@ const EngineCase engineCases[] = {
     { "NineteenEqualRecorded", 48000.0, 2, 512, { { "source", 1.0f } }, chord ({ 20, 45, 60, 79, 110 }), 1.5, wheels, {}, equalDivisionsText (19) },
     { "JustMappedSynthetic", 44100.0, 2, 256, {}, chord ({ 48, 61, 64, 67, 76, 93 }), 1.5, {}, {}, justMajorText, whiteKeysText },
     { "JustMappedRecorded", 44100.0, 2, 256, { { "source", 1.0f } }, chord ({ 48, 61, 64, 67, 76, 93 }), 1.5, {}, {}, justMajorText, whiteKeysText },
-    { "TuningMessagesSynthetic", 48000.0, 2, 333, {}, tunedChord(), 1.6, wheels, knobMoves, {}, {}, tuningMessages },
-    { "TuningMessagesRecorded", 48000.0, 2, 333, { { "source", 1.0f } }, tunedChord(), 1.6, wheels, knobMoves, {}, {}, tuningMessages },
+    { "TuningMessagesSynthetic", 48000.0, 2, 333, {}, tunedChord(), 1.6, wheels, knobMoves, {}, {}, false, tuningMessages },
+    { "TuningMessagesRecorded", 48000.0, 2, 333, { { "source", 1.0f } }, tunedChord(), 1.6, wheels, knobMoves, {}, {}, false, tuningMessages },
+    { "MpeSynthetic", 48000.0, 2, 512, {}, memberNotes(), 1.8, wheels, {}, {}, {}, true, memberExpression() },
+    { "MpeRecorded", 48000.0, 2, 512, { { "source", 1.0f } }, memberNotes(), 1.8, wheels, {}, {}, {}, true, memberExpression() },
+    { "MpeZonesChangingSynthetic", 44100.0, 2, 300, { { "release", 0.5f } }, memberNotes(), 1.8, {}, {}, {}, {}, true, zoneChanges() },
+    { "MpeZonesChangingRecorded", 44100.0, 1, 300, { { "release", 0.5f }, { "source", 1.0f } }, memberNotes(), 1.8, {}, {}, {}, {}, true, zoneChanges() },
 };
 
 void PrintTo (const EngineCase& c, std::ostream* os) { *os << c.name; }

@@ -55,11 +55,19 @@ inline juce::Array<float> rawValues (BorstenharfeProcessor& processor)
     return values;
 }
 
-// Moves every parameter off its default, so kept and reset values can be told apart.
+// Moves every parameter off its default and plays an MPE zone with a range of its own, so kept and
+// reset values can be told apart.
 inline void setAwayFromDefaults (juce::AudioProcessor& processor)
 {
     for (auto* p : processor.getParameters())
         p->setValueNotifyingHost (p->getDefaultValue() > 0.5f ? 0.2f : 0.8f);
+
+    if (auto* instrument = dynamic_cast<BorstenharfeProcessor*> (&processor))
+    {
+        auto layout = MpeLayout::lowerZone (5);
+        layout.lower.perNotePitchbendRange = 24;
+        instrument->setMpeLayout (layout);
+    }
 }
 
 // Loads the blob into processor; scratch is a second processor used to check the round trip.

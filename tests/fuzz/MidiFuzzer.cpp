@@ -3,7 +3,8 @@
 // length: truncated and oversized messages, SysEx, stray data bytes) or as the standalone's device
 // input reassembles a byte stream (running status, realtime bytes inside messages, SysEx spread
 // over blocks, tuning messages among it); between blocks parameters move and the device may change
-// rate and block size.
+// rate and block size. RPN 6 in the bytes switches MPE zones on, so member channels' bends and
+// pressure are fuzzed too.
 // Checked as the stress tests check a storm: every sample finite, normal and within full scale, no
 // allocation inside processBlock, every voice free after all-notes-off and the release, and
 // silence once the tail has passed.
@@ -49,16 +50,20 @@ struct BlockEvents
     int position;
 };
 
-// Pitch wheel, modulation wheel and pedals back to rest on every channel, so that an input does
-// not inherit the last one's controllers and a finding replays alone.
+// Pitch wheel, modulation wheel, pedals and the RPN chosen back to rest on every channel (the MPE
+// zones are switched off beside them), so that an input does not inherit the last one's
+// controllers and a finding replays alone.
 juce::MidiBuffer controllersAtRest()
 {
     juce::MidiBuffer events;
     for (int channel = 1; channel <= 16; ++channel)
     {
         events.addEvent (juce::MidiMessage::pitchWheel (channel, 8192), 0);
+        events.addEvent (juce::MidiMessage::channelPressureChange (channel, 0), 0);
         for (const int controller : { 1, 64, 66, 67 })
             events.addEvent (juce::MidiMessage::controllerEvent (channel, controller, 0), 0);
+        for (const int controller : { 101, 100 })
+            events.addEvent (juce::MidiMessage::controllerEvent (channel, controller, 127), 0);
     }
     return events;
 }
@@ -115,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (auto* p : processor.getParameters())
         p->setValueNotifyingHost (parameterValue (input));
 
+    processor.setMpeLayout ({});
     processor.prepareToPlay (sampleRate, 512);
     processor.getTuning().backToEqualTemperament(); // what the last input's tuning messages retuned
     world->deviceInput.reset();

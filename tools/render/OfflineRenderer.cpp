@@ -31,6 +31,8 @@ bool configureProcessor (const Plan& plan, BorstenharfeProcessor& processor)
         return false;
     if (plan.mapping && processor.getTuning().loadMapping (plan.mapping->bytes, plan.mapping->fileName))
         return false;
+    if (plan.mpe)
+        processor.setMpeLayout (MpeLayout::lowerZone (15));
 
     processor.prepareToPlay (plan.sampleRate, plan.blockSize);
     return true;

@@ -105,6 +105,9 @@ CommandLine parseCommandLine (int argc, const char* const* argv)
     std::string engineText = "fast";
     app.add_option ("--engine", engineText, "how the pigs are computed: fast (all together in SIMD lanes; the default) or exact (each by its exact voice)")
         ->type_name ("fast|exact");
+    app.add_flag ("--mpe", options.mpe,
+                  "play MPE: the lower zone, channel 1 its master and 2 to 16 its members (bend +-48, master +-2), "
+                  "after --state and --preset; RPN 6 and RPN 0 in a --midi file act as they stand");
     // Required for a render only, so it is checked after parsing.
     app.add_option ("OUT.wav", options.outputFile, "the WAV file to write (REQUIRED unless --list-presets)");
 

@@ -32,6 +32,7 @@ struct Options
     std::optional<double> tailSeconds; // unset: the processor's own tail length
     SampleFormat format = SampleFormat::float32;
     bool exactVoices = false; // --engine exact: every pig by its exact voice, one after the other
+    bool mpe = false;         // --mpe: the lower MPE zone with all 15 member channels
     std::string outputFile;
 };
 

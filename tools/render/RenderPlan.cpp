@@ -261,6 +261,7 @@ PlanResult makePlan (const Options& options, BorstenharfeProcessor& processor)
     plan.channels = options.channels;
     plan.format = options.format;
     plan.exactVoices = options.exactVoices;
+    plan.mpe = options.mpe;
 
     auto fail = [&result] (Failure failure)
     {

@@ -36,6 +36,7 @@ struct Plan
     int channels = 2;
     SampleFormat format = SampleFormat::float32;
     bool exactVoices = false;
+    bool mpe = false;
     juce::File outputFile;
     std::optional<juce::MemoryBlock> state;                      // from --state or --preset
     std::vector<std::pair<juce::String, float>> parameterValues; // applied in order, after the state

@@ -491,6 +491,14 @@ HWY_INLINE uint32_t renderVector (LanesType& L, int32_t base, const BankFrame& F
     const VF gainRight = load (L.gainRight, base);
     MF endedLanes = hn::Lt (gainRight, hn::Set (d, -hwy::HighestValue<float>())); // no lane
 
+    // A held note's pressure scales its call on the way into the mix; the vectors where no sounding
+    // lane is pressed take the plain way, sample for sample what they play without it.
+    const VF one = hn::Set (d, 1.0f);
+    const VF pressureTarget = load (L.pressureTarget, base);
+    VF pressure = load (L.pressure, base);
+    const bool pressed = ! hn::AllFalse (d, hn::AndNot (hn::And (hn::Eq (pressure, one), hn::Eq (pressureTarget, one)), active));
+    const VF pressureCoef = hn::Set (d, F.pressureCoef);
+
     Kernel v;
     v.loadFrom (L, base);
     for (int32_t i = 0; i < numSamples;)
@@ -510,7 +518,13 @@ HWY_INLINE uint32_t renderVector (LanesType& L, int32_t base, const BankFrame& F
         v.countdown = hn::Sub (v.countdown, hn::Set (di, length - 1));
 
         MF ended = hn::Lt (gainRight, hn::Set (d, -hwy::HighestValue<float>()));
-        v.render (F, releasing, length, active, ended, [&] (int32_t k, VF s) { mix.add (s, gainLeft, gainRight, i + k); });
+        if (pressed)
+            v.render (F, releasing, length, active, ended, [&] (int32_t k, VF s) {
+                pressure = hn::MulAdd (hn::Sub (pressureTarget, pressure), pressureCoef, pressure);
+                mix.add (hn::Mul (s, pressure), gainLeft, gainRight, i + k);
+            });
+        else
+            v.render (F, releasing, length, active, ended, [&] (int32_t k, VF s) { mix.add (s, gainLeft, gainRight, i + k); });
 
         endedLanes = hn::Or (endedLanes, ended);
         i += length;
@@ -520,6 +534,8 @@ HWY_INLINE uint32_t renderVector (LanesType& L, int32_t base, const BankFrame& F
 
     v.storeTo (L, base);
     storeFlags (active, L.active, base);
+    if (pressed)
+        store (pressure, L.pressure, base);
     return laneBits (endedLanes, base);
 }
 

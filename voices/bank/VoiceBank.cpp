@@ -2,6 +2,7 @@
 
 #include "voices/bank/BankKernel.h"
 #include "voices/exact/CallShape.h"
+#include "voices/exact/NotePressure.h"
 #include "voices/exact/RecordingShape.h"
 #include "voices/exact/SampleVoice.h"
 #include "voices/exact/Voice.h"
@@ -135,6 +136,8 @@ void copyShared (LanesType& L, int32_t lane, const VoiceType& v, float gainLeft,
 
     L.gainLeft[lane] = gainLeft;
     L.gainRight[lane] = gainRight;
+    L.pressure[lane] = 1.0f;
+    L.pressureTarget[lane] = 1.0f;
 }
 } // namespace
 
@@ -269,6 +272,18 @@ void VoiceBank::retune (int32_t lane, float keyPitch) noexcept
     }
 }
 
+void VoiceBank::startPressure (int32_t lane, float gain) noexcept
+{
+    synth->pressure[lane] = sampled->pressure[lane] = gain;
+    synth->pressureTarget[lane] = sampled->pressureTarget[lane] = gain;
+}
+
+void VoiceBank::pressTo (int32_t lane, float gain) noexcept
+{
+    synth->pressureTarget[lane] = gain;
+    sampled->pressureTarget[lane] = gain;
+}
+
 bool VoiceBank::isSounding (int32_t lane) const noexcept
 {
     return synth->active[lane] != 0 || sampled->active[lane] != 0;
@@ -334,6 +349,7 @@ void VoiceBank::refreshFrame (const Controls& controls, float modWheel) noexcept
     frame.followerRelease = smoothingCoefficient (0.06f, rate);
     frame.ageSpeed = ::exp2f (-0.5f * controls.age);
     frame.jitterTicks = static_cast<int32_t> (0.11f * rate * 0.0625f);
+    frame.pressureCoef = pressureCoefficientFor (rate);
 
     for (int32_t lane = 0; lane < numLanes; ++lane)
     {

@@ -43,6 +43,10 @@ public:
     void setPitchBend (int32_t lane, float semitones) noexcept;
     // A sounding call's key tuned anew: its pitch and its recording's speed follow at the next control update.
     void retune (int32_t lane, float keyPitch) noexcept;
+    // A held note's pressure gain (pig::NotePressure): the one its call starts at, and the one it
+    // glides to. A call starts at 1 unless given another.
+    void startPressure (int32_t lane, float gain) noexcept;
+    void pressTo (int32_t lane, float gain) noexcept;
     bool isSounding (int32_t lane) const noexcept;
 
     // Adds numSamples of every sounding lane into left and right (right null: mono, at 0.42), with the

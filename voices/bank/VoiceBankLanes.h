@@ -48,8 +48,8 @@ struct SynthLanes
     Lanes<float> note, keyPitch, velocity, pitchBend, phraseTime, noteTime, nextBreath, vibratoPhase, jitter, jitterTarget;
     Lanes<float> throat, chest, outputGain, nextDrive, nextDriveInverse, glideSettles;
 
-    // Mixing.
-    Lanes<float> gainLeft, gainRight;
+    // Mixing: the pan and the gain a held note's pressure asks for (pig::NotePressure).
+    Lanes<float> gainLeft, gainRight, pressure, pressureTarget;
 };
 
 // The recorded pig, lane by lane. Read positions stay in double precision, as in the exact voice.
@@ -72,8 +72,8 @@ struct SampleLanes
     Lanes<int32_t> tangentsUntilAfresh;
     Lanes<float> tunedPitch, tunedSpeed; // what the pitch's and playback's settings were last worked out from
 
-    // Mixing.
-    Lanes<float> gainLeft, gainRight;
+    // Mixing: the pan and the gain a held note's pressure asks for (pig::NotePressure).
+    Lanes<float> gainLeft, gainRight, pressure, pressureTarget;
 };
 
 // Values every lane takes from the same knobs and rate, worked out once when they change instead of
@@ -90,6 +90,7 @@ struct BankFrame
     float synthMeanSquareCoef = 0.0f, noiseCoef = 0.0f;
     float sampleMeanSquareCoef = 0.0f, followerAttack = 0.0f, followerRelease = 0.0f;
     float ageSpeed = 1.0f; // the recordings' speed factor for the throat size
+    float pressureCoef = 0.0f;
     int32_t jitterTicks = 0;
     const float* recordings = nullptr;
     float* comb = nullptr;

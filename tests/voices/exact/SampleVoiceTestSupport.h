@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/PeakFrequency.h"
 #include "voices/exact/SampleVoice.h"
 
 #include <cmath>
@@ -78,19 +79,7 @@ inline std::vector<double> windowed (const std::vector<float>& x, size_t from, s
     return w;
 }
 
-// Goertzel: the power of one frequency.
-inline double powerAt (const std::vector<double>& x, double frequency, double rate)
-{
-    const double coefficient = 2.0 * std::cos (2.0 * M_PI * frequency / rate);
-    double s1 = 0.0, s2 = 0.0;
-    for (const double sample : x)
-    {
-        const double s0 = sample + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-}
+using testing_support::powerAt;
 
 inline double strongestFrequency (const std::vector<double>& x, double low, double high, double rate)
 {
@@ -107,6 +96,6 @@ inline double strongestFrequency (const std::vector<double>& x, double low, doub
     return best;
 }
 
-inline double noteFrequency (double pitch) { return 440.0 * std::pow (2.0, (pitch - 69.0) / 12.0); }
+inline double noteFrequency (double pitch) { return testing_support::frequencyOfPitch (pitch); }
 
 } // namespace pigtest
