@@ -301,6 +301,7 @@ const EngineCase engineCases[] = {
     { "MpeRecorded", 48000.0, 2, 512, { { "source", 1.0f } }, memberNotes(), 1.8, wheels, {}, {}, {}, true, memberExpression() },
     { "MpeZonesChangingSynthetic", 44100.0, 2, 300, { { "release", 0.5f } }, memberNotes(), 1.8, {}, {}, {}, {}, true, zoneChanges() },
     { "MpeZonesChangingRecorded", 44100.0, 1, 300, { { "release", 0.5f }, { "source", 1.0f } }, memberNotes(), 1.8, {}, {}, {}, {}, true, zoneChanges() },
+    { "MpeNineteenEqualRecorded", 48000.0, 2, 512, { { "source", 1.0f } }, memberNotes(), 1.8, wheels, {}, equalDivisionsText (19), {}, true, memberExpression() },
 };
 
 void PrintTo (const EngineCase& c, std::ostream* os) { *os << c.name; }

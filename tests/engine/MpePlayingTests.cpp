@@ -6,6 +6,7 @@
 #include "support/PeakFrequency.h"
 #include "support/ProcessorFixture.h"
 #include "support/TimedMidi.h"
+#include "support/TuningTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ struct PitchCase
 {
     pig::VoiceEngine engine;
     int source;
+    bool nineteenEqual = false; // keys tuned to 19 equal steps to the octave, key 60 where it was
 };
 
 class MpeBends : public ::testing::TestWithParam<PitchCase>
@@ -68,16 +70,19 @@ double rms (const juce::AudioBuffer<float>& buffer, double from, double to)
 // down 5.3) before they are struck, as MPE controllers send it; then the master wheel adds half a
 // semitone to both. Each note's fundamental, measured over two seconds, lies within a cent of its
 // key plus its bends. The synthetic pig oinks without roughness (no detune, no pitch wander), the
-// recorded one is fully tuned to the key.
+// recorded one is fully tuned to the key. In a tuning, the bends start from the key's tuned pitch.
 TEST_P (MpeBends, TwoMemberNotesBentApartSoundAtTheirOwnPitchesAndTheMasterWheelMovesBoth)
 {
     const auto c = GetParam();
     MpeProcessor mpe (c.engine, { { "source", static_cast<float> (c.source) }, { "call", 2.0f }, { "rough", 0.0f },
                                   { "spike", 0.0f }, { "tune", 1.0f } });
+    if (c.nineteenEqual)
+        ASSERT_FALSE (mpe.processor.getTuning().loadScale (equalDivisionsText (19), "19edo.scl"));
+    const double keyB = c.nineteenEqual ? 60.0 + 7 * 12.0 / 19.0 : 67.0;
 
     const int up = 8192 + 600, down = 8192 - 900, master = 8192 + 2048;
     const double pitchA = 60.0 + (up - 8192) / 8192.0 * 48.0;
-    const double pitchB = 67.0 + (down - 8192) / 8192.0 * 48.0;
+    const double pitchB = keyB + (down - 8192) / 8192.0 * 48.0;
     const double masterBend = (master - 8192) / 8192.0 * 2.0;
 
     const auto out = renderTimed (mpe.processor,
@@ -100,9 +105,11 @@ TEST_P (MpeBends, TwoMemberNotesBentApartSoundAtTheirOwnPitchesAndTheMasterWheel
 
 INSTANTIATE_TEST_SUITE_P (EnginesAndSources, MpeBends,
                           ::testing::Values (PitchCase { pig::VoiceEngine::exact, 0 }, PitchCase { pig::VoiceEngine::exact, 1 },
-                                             PitchCase { pig::VoiceEngine::fast, 0 }, PitchCase { pig::VoiceEngine::fast, 1 }),
+                                             PitchCase { pig::VoiceEngine::fast, 0 }, PitchCase { pig::VoiceEngine::fast, 1 },
+                                             PitchCase { pig::VoiceEngine::exact, 1, true }, PitchCase { pig::VoiceEngine::fast, 0, true }),
                           [] (const auto& info) {
-                              return std::string (engineName (info.param.engine)) + (info.param.source == 1 ? "Recorded" : "Synthetic");
+                              return std::string (engineName (info.param.engine)) + (info.param.source == 1 ? "Recorded" : "Synthetic")
+                                     + (info.param.nineteenEqual ? "NineteenEqual" : "");
                           });
 
 class MpePressure : public ::testing::TestWithParam<pig::VoiceEngine>
