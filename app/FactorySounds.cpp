@@ -53,7 +53,7 @@ const std::vector<Sound>& all()
     return sounds;
 }
 
-const Sound* find (const juce::String& nameOrFileName)
+const Sound* named (const juce::String& nameOrFileName)
 {
     const auto wanted = folded (nameOrFileName.trim());
     for (const auto& sound : all())

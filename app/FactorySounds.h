@@ -22,7 +22,7 @@ const std::vector<Sound>& all();
 
 // The sound with this name, ignoring case, or with this file name (".state" may be left off);
 // null when there is none.
-const Sound* find (const juce::String& nameOrFileName);
+const Sound* named (const juce::String& nameOrFileName);
 
 // The names in menu order, each in double quotes, joined with ", " (for messages listing the choices).
 juce::String listOfNames();

@@ -176,13 +176,13 @@ TEST (FactorySounds, FoundByNameInAnyCaseOrByFileName)
     };
     for (const auto& [asked, name] : found)
     {
-        const auto* sound = factorySounds::find (juce::String::fromUTF8 (asked));
+        const auto* sound = factorySounds::named (juce::String::fromUTF8 (asked));
         ASSERT_NE (sound, nullptr) << asked;
         EXPECT_EQ (sound->name, juce::String::fromUTF8 (name));
     }
 
     for (const char* unknown : { "", "Eber", "alter_eber", "Alter Eber 2" })
-        EXPECT_EQ (factorySounds::find (unknown), nullptr) << unknown;
+        EXPECT_EQ (factorySounds::named (unknown), nullptr) << unknown;
 }
 
 // Together they show what the instrument can do.

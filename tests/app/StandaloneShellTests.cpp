@@ -99,7 +99,7 @@ TEST (StandaloneShell, ChoosingAFactorySoundLoadsItAndTheControlsFollow)
     EXPECT_TRUE (optionsMenu::loadFactorySound (chosen, processor));
     editor_testing::dispatchPendingMessages();
 
-    EXPECT_EQ (testing_support::saveState (processor), factorySounds::find ("Alter Eber")->state);
+    EXPECT_EQ (testing_support::saveState (processor), factorySounds::named ("Alter Eber")->state);
     EXPECT_FLOAT_EQ (testing_support::rawValue (processor, "age"), 1.0f);
     EXPECT_EQ (editor->getKnob (1).slider.getTextFromValue (editor->getKnob (1).slider.getValue()), "Eber");
     for (size_t k = 0; k < 4; ++k)

@@ -113,5 +113,5 @@ TEST (TuningMenu, AFactorySoundKeepsTheTuning)
     // Equal temperament stays what it is: the sound's state byte for byte.
     BorstenharfeProcessor plain;
     ASSERT_TRUE (optionsMenu::loadFactorySound (chosen, plain));
-    EXPECT_EQ (saveState (plain), factorySounds::find ("Alter Eber")->state);
+    EXPECT_EQ (saveState (plain), factorySounds::named ("Alter Eber")->state);
 }

@@ -203,7 +203,7 @@ std::optional<Failure> loadState (const std::string& path, BorstenharfeProcessor
 
 std::optional<Failure> loadPreset (const std::string& name, Plan& plan)
 {
-    const auto* sound = factorySounds::find (juce::String::fromUTF8 (name.c_str()));
+    const auto* sound = factorySounds::named (juce::String::fromUTF8 (name.c_str()));
     if (sound == nullptr)
         return Failure { "--preset " + name + ": no factory sound of that name; one of: "
                          + factorySounds::listOfNames().toStdString() };
