@@ -3,16 +3,18 @@
 #include <cstdlib>
 #include <new>
 
+// AddressSanitizer and ThreadSanitizer own malloc: a malloc of ours would run before their run-time
+// is ready (ThreadSanitizer crashes there), so under them allocations are counted by their hook.
 #if defined(__has_feature)
- #if __has_feature(address_sanitizer)
-  #define BORSTENHARFE_UNDER_ASAN 1
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define BORSTENHARFE_SANITIZER_OWNS_MALLOC 1
  #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
- #define BORSTENHARFE_UNDER_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define BORSTENHARFE_SANITIZER_OWNS_MALLOC 1
 #endif
 
-#if BORSTENHARFE_UNDER_ASAN
+#if BORSTENHARFE_SANITIZER_OWNS_MALLOC
 // The sanitizer run-time's hook; gcc ships no header that declares it, clang's does the same.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*malloc_hook) (const volatile void*, std::size_t),
                                                          void (*free_hook) (const volatile void*));
@@ -41,8 +43,8 @@ void countAllocation()
         testing_support::allocationCount().fetch_add (1, std::memory_order_relaxed);
 }
 
-#if BORSTENHARFE_UNDER_ASAN
-// AddressSanitizer owns malloc; it reports every allocation to a hook instead.
+#if BORSTENHARFE_SANITIZER_OWNS_MALLOC
+// The sanitizer reports every allocation to a hook instead.
 void countMalloc (const volatile void*, std::size_t) { countAllocation(); }
 void ignoreFree (const volatile void*) {}
 [[maybe_unused]] const int mallocHooked = __sanitizer_install_malloc_and_free_hooks (countMalloc, ignoreFree);
@@ -56,7 +58,7 @@ void* allocateOrThrow (std::size_t size)
 }
 } // namespace
 
-#if ! BORSTENHARFE_UNDER_ASAN
+#if ! BORSTENHARFE_SANITIZER_OWNS_MALLOC
 // JUCE's containers and long MIDI messages allocate with malloc and realloc, not operator new, so
 // the C allocator's entry points are counted too. They pass on to glibc's own; free stays glibc's.
 extern "C"
