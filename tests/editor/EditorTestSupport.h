@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/BorstenharfeEditor.h"
+#include "support/MessageLoop.h"
 #include "support/ProcessorFixture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,22 +11,11 @@
 #include <memory>
 #include <stdexcept>
 
-namespace juce
-{
-// The Linux message loop's own dispatcher; JUCE 7 builds without modal loops, so tests call it
-// directly to deliver posted messages such as a button's click.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace editor_testing
 {
 
-inline void dispatchPendingMessages()
-{
-    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
+// Delivers posted messages such as a button's click.
+using testing_support::dispatchPendingMessages;
 
 // The label a slider shows its value in and lets the user type into.
 inline juce::Label& valueBox (juce::Slider& slider)

@@ -90,18 +90,7 @@ bool xdotool (juce::StringArray arguments)
 // Delivers X events and JUCE messages until the condition holds, for at most three seconds.
 bool pumpUntil (const std::function<bool()>& condition)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 3000;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-
-    return true;
+    return testing_support::runMessageLoopUntil (condition, 3000);
 }
 
 // Remembers where the last click went down and counts the clicks that have come up again.

@@ -1,4 +1,5 @@
 #include "editor/VelmoraLookAndFeel.h"
+#include "engine/JuceVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,8 @@ TEST (VelmoraFont, EveryStyleDrawsItsOwnRealGlyphs)
     EXPECT_GT (ink (juce::Font::bold), 1.2 * regular);
     EXPECT_GT (ink (juce::Font::bold | juce::Font::italic), 1.2 * ink (juce::Font::italic));
 
-    const auto makerWidth = velmora::font (38.0f, juce::Font::bold).withExtraKerningFactor (-0.01f)
-                                .getStringWidthFloat ("Velmora Soft");
+    const auto makerWidth = juceVersion::textWidth (velmora::font (38.0f, juce::Font::bold).withExtraKerningFactor (-0.01f),
+                                                    "Velmora Soft");
     EXPECT_GT (makerWidth, 150.0f);
     EXPECT_LE (makerWidth, 260.0f) << "the maker name must fit its header box";
 }
@@ -128,7 +129,7 @@ TEST (VelmoraLookAndFeel, TooltipIsSetInTheEditorsFaceAndColours)
 
     const juce::String shortTip ("Raumanteil");
     const auto bounds = lookAndFeel.getTooltipBounds (shortTip, { 100, 100 }, parent);
-    EXPECT_NEAR (bounds.getWidth(), font.getStringWidthFloat (shortTip) + 14.0f, 1.0f);
+    EXPECT_NEAR (bounds.getWidth(), juceVersion::textWidth (font, shortTip) + 14.0f, 1.0f);
     EXPECT_NEAR (bounds.getHeight(), font.getHeight() + 6.0f, 1.0f);
     EXPECT_EQ (bounds.getPosition(), juce::Point<int> (124, 106)) << "beside the pointer, towards the middle";
 
