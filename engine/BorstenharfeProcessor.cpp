@@ -1,5 +1,6 @@
 #include "engine/BorstenharfeProcessor.h"
 
+#include "engine/JuceVersion.h"
 #include "engine/ParameterIDs.h"
 #include "engine/stall/OutputStage.h"
 #include "voices/PigSynthVoice.h"
@@ -34,6 +35,7 @@ BorstenharfeProcessor::BorstenharfeProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, juce::Identifier ("BORSTENHARFE"), createLayout())
 {
+    juceVersion::settleParameters (parameterState);
     callParam = parameterState.getRawParameterValue (pig::ids::call);
     spikeParam = parameterState.getRawParameterValue (pig::ids::spike);
     ageParam = parameterState.getRawParameterValue (pig::ids::age);
