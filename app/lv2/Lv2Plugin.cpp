@@ -82,8 +82,9 @@ Lv2Plugin::Lv2Plugin (double sampleRate, const LV2_URID_Map& map)
     keptParameters = map.map (map.handle, (pluginUri + ":KeptParameters").toRawUTF8());
 
     midi.ensureSize (midiReserve);
+    // Prepared in activate() only: a second prepare would start the stall's level ramps elsewhere
+    // than a host's single one does, and the first blocks would differ from the VST3's.
     processor.setRateAndBufferSizeDetails (sampleRate, 4096);
-    processor.prepareToPlay (sampleRate, 4096);
 }
 
 void Lv2Plugin::connect (std::uint32_t port, void* data) noexcept
