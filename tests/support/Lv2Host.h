@@ -83,6 +83,8 @@ public:
     }
 
     bool isLoaded() const { return instance != nullptr; }
+    LV2_Handle handle() const { return instance; }
+    void* libraryHandle() const { return library; }
 
     // The ports' defaults, as dsp.ttl declares them, in port order.
     static std::array<float, numControls> defaults() { return { 0, 0, 70, 60, 0, 35, 50, 0, 0.18f, 18, 0 }; }
