@@ -248,7 +248,8 @@ TEST_P (HostedPlugin, StateSavedThroughTheHostRestoresParameters)
 TEST_P (HostedPlugin, OpensAndClosesItsEditor)
 {
     if (isLv2())
-        GTEST_SKIP() << "JUCE 7.0.5's LV2 host ends the process with an X BadAtom error on a display without a window manager";
+        GTEST_SKIP() << "JUCE 7.0.5's LV2 host keeps Xlib's fatal error handler, and JUCE's window hints fail without a "
+                        "window manager; hosts.lv2.EditorInTheHostsWindow opens the LV2's editor as a host with a handler does";
 
     auto instance = instantiate();
     ASSERT_NE (instance, nullptr);
