@@ -40,7 +40,7 @@ public:
     static std::string libraryPath()
     {
         const char* bundle = std::getenv ("BORSTENHARFE_LV2");
-        return bundle == nullptr ? std::string() : std::string (bundle) + "/Borstenharfe.so";
+        return bundle == nullptr ? std::string() : std::string (bundle) + "/libBorstenharfe.so";
     }
 
     explicit Lv2Host (double sampleRate = 48000.0, bool offerUridMap = true)
