@@ -249,11 +249,7 @@ const LV2_Descriptor Lv2Plugin::descriptor {
     BORSTENHARFE_LV2_URI,
     [] (const LV2_Descriptor*, double sampleRate, const char*, const LV2_Feature* const* features) -> LV2_Handle
     {
-        const LV2_URID_Map* map = nullptr;
-        for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-            if (std::strcmp ((*feature)->URI, LV2_URID__map) == 0)
-                map = static_cast<const LV2_URID_Map*> ((*feature)->data);
-
+        const auto* map = lv2Feature<const LV2_URID_Map*> (features, LV2_URID__map);
         if (map == nullptr)
         {
             std::fprintf (stderr, "Borstenharfe: the host offers no urid:map, without which the plug-in cannot start\n");

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 
 // The LV2 plug-in around one BorstenharfeProcessor: control ports to parameters, MIDI from an atom
 // sequence, two audio outputs, and the state extension. The UI (Lv2Ui.cpp) reaches the instance
@@ -20,6 +21,16 @@
 // is restored the host's ports decide each parameter again, except those the state keeps: a state
 // saved by the earlier LV2, whose parameters were no ports, brings its values with it, and they
 // stay until the host's control for them moves (the UI writes them to the host's controls).
+// The data of the host's feature with this URI, or null.
+template <typename Data>
+Data lv2Feature (const LV2_Feature* const* features, const char* uri)
+{
+    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
+        if (std::strcmp ((*feature)->URI, uri) == 0)
+            return static_cast<Data> ((*feature)->data);
+    return nullptr;
+}
+
 class Lv2Plugin
 {
 public:

@@ -35,15 +35,6 @@ void runPendingMessages()
     }
 }
 
-template <typename Data>
-Data featureData (const LV2_Feature* const* features, const char* uri)
-{
-    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-        if (std::strcmp ((*feature)->URI, uri) == 0)
-            return static_cast<Data> ((*feature)->data);
-    return nullptr;
-}
-
 class Lv2Ui : private juce::Component,
               private juce::ComponentListener,
               private juce::AudioProcessorListener
@@ -244,16 +235,16 @@ const LV2UI_Descriptor Lv2Ui::descriptor {
     [] (const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write, LV2UI_Controller controller,
         LV2UI_Widget* widget, const LV2_Feature* const* features) -> LV2UI_Handle
     {
-        auto* plugin = featureData<Lv2Plugin*> (features, LV2_INSTANCE_ACCESS_URI);
-        auto* parent = featureData<void*> (features, LV2_UI__parent);
+        auto* plugin = lv2Feature<Lv2Plugin*> (features, LV2_INSTANCE_ACCESS_URI);
+        auto* parent = lv2Feature<void*> (features, LV2_UI__parent);
         if (plugin == nullptr || parent == nullptr)
         {
             std::fprintf (stderr, "Borstenharfe: the editor needs the host's instance-access and ui:parent\n");
             return nullptr;
         }
 
-        auto* ui = new Lv2Ui (*plugin, parent, write, controller, featureData<const LV2UI_Resize*> (features, LV2_UI__resize),
-                              featureData<const LV2UI_Touch*> (features, LV2_UI__touch));
+        auto* ui = new Lv2Ui (*plugin, parent, write, controller, lv2Feature<const LV2UI_Resize*> (features, LV2_UI__resize),
+                              lv2Feature<const LV2UI_Touch*> (features, LV2_UI__touch));
         *widget = ui->widget();
         return ui;
     },

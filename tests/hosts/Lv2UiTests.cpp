@@ -3,6 +3,7 @@
 // control port between touch grabs, and follows the host's port events and the audio thread's
 // values. Runs on its own Xvfb through CTest (hosts.lv2.EditorInTheHostsWindow); skipped without
 // a display.
+#include "app/FactorySounds.h"
 #include "editor/BorstenharfeEditor.h"
 #include "engine/BorstenharfeProcessor.h"
 #include "support/Lv2Host.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -117,7 +119,9 @@ private:
         }
         const float value = *static_cast<const float*> (buffer);
         host->plugin.controls[port] = value; // as a host does: the control takes it
-        host->said.push_back ("write " + std::to_string (port) + " " + juce::String (value).toStdString());
+        char text[32];
+        std::snprintf (text, sizeof (text), "%g", static_cast<double> (value)); // six digits: 0.7f * 100 reads 70
+        host->said.push_back ("write " + std::to_string (port) + " " + text);
     }
 
     Lv2Host& plugin;
@@ -251,4 +255,40 @@ TEST_F (Lv2Editor, ShowsTheEditorWritesItsMovesBetweenGrabsAndFollowsTheHost)
     EXPECT_GT (changedShare (before, after, gain), 0.01) << "the gain knob did not move";
     EXPECT_GT (changedShare (before, after, boundsOf (editor, "Alter")), 0.01) << "the age knob did not move";
     EXPECT_EQ (host.said.size(), 0u) << "the host's own values went back to it";
+}
+
+// A session of the earlier LV2 brought its values in its state, while the host's controls stand at
+// their defaults: the editor, once open, writes each of them to the host's control, grabbed on its own.
+TEST_F (Lv2Editor, WritesTheValuesOfAnEarlierLv2sStateToTheHostsControls)
+{
+    Lv2Host plugin;
+    ASSERT_TRUE (plugin.isLoaded());
+    const auto* sound = factorySounds::named ("Alter Eber");
+    ASSERT_NE (sound, nullptr);
+    const Lv2Host::State earlier { { std::string (Lv2Host::uri) + ":StateString",
+                                     Lv2Host::text (plugin.urid (LV2_ATOM__String), sound->state.toBase64Encoding().toStdString()) } };
+    ASSERT_EQ (plugin.restore (earlier), LV2_STATE_SUCCESS);
+    plugin.run (256);
+
+    UiHost host (plugin, display, parent);
+    ASSERT_TRUE (host.isOpen());
+    // The host tells the UI its controls' values, the defaults.
+    const auto defaults = Lv2Host::defaults();
+    for (std::uint32_t port = 0; port < Lv2Host::numControls; ++port)
+        host.portEvent (port, defaults[port]);
+    host.idleFor (300);
+
+    // "Alter Eber" differs from the defaults in call, spike, age, rough, snout, release and stall.
+    const std::vector<std::string> expected { "grab 0", "write 0 1", "release 0", "grab 3", "write 3 35", "release 3",
+                                              "grab 4", "write 4 1", "release 4", "grab 5", "write 5 75", "release 5",
+                                              "grab 6", "write 6 35", "release 6", "grab 8", "write 8 0.35", "release 8",
+                                              "grab 9", "write 9 12", "release 9" };
+    EXPECT_EQ (host.said, expected);
+
+    // From then on the ports lead again: a host's change is taken.
+    host.said.clear();
+    host.portEvent (10, -3.0f);
+    host.idleFor (100);
+    EXPECT_EQ (host.said.size(), 0u);
+    EXPECT_EQ (plugin.controls[4], 1.0f);
 }
