@@ -202,9 +202,13 @@ private:
     void writeToHost (std::uint32_t index, bool inGesture)
     {
         const auto& parameter = plugin.getParameter (index);
-        const float value = parameter.convertFrom0to1 (parameter.getValue()) * plugin.getPortScale (index);
-        if (value == hostValue[index])
+        const float current = parameter.convertFrom0to1 (parameter.getValue());
+        // The host's control holds it already where its value lands on the same step.
+        const auto held = lv2ports::normalisedFromPort (parameter, plugin.getPortScale (index), hostValue[index]);
+        if (held && parameter.convertFrom0to1 (*held) == current)
             return;
+
+        const float value = current * plugin.getPortScale (index);
 
         hostValue[index] = value;
         if (! inGesture)
