@@ -2,7 +2,8 @@
 
 SettingsAutosave::SettingsAutosave (juce::PropertiesFile& settingsToKeep, std::function<void()> gatherValues,
                                     std::function<void (bool)> reportWrites)
-    : settings (settingsToKeep), gather (std::move (gatherValues)), report (std::move (reportWrites))
+    : settings (settingsToKeep), gather (std::move (gatherValues)), report (std::move (reportWrites)),
+      writer (settingsToKeep.getFile())
 {
     // What the program holds now was just read from the file: the same settings, though perhaps
     // spelt differently (an older state, the device setup in JUCE's own order), so an idle start
@@ -25,6 +26,9 @@ juce::StringPairArray SettingsAutosave::currentValues() const
 
 void SettingsAutosave::check (juce::uint32 now)
 {
+    if (const auto written = writer.takeResult())
+        noteWritten (*written, now);
+
     gather();
     if (auto values = currentValues(); values != lastSeen)
     {
@@ -45,30 +49,46 @@ void SettingsAutosave::check (juce::uint32 now)
     const bool quiet = now - lastChange >= quietTime;
     const bool overdue = now - *unsavedSince >= longestDelay;
     const bool mayRetry = ! retryAt || static_cast<juce::int32> (now - *retryAt) >= 0;
-    if ((quiet || overdue) && mayRetry)
-        write (now);
-}
-
-bool SettingsAutosave::saveNow()
-{
-    gather();
-    lastSeen = currentValues();
-    return ! settings.needsToBeSaved() || write (juce::Time::getMillisecondCounter());
-}
-
-bool SettingsAutosave::write (juce::uint32 now)
-{
-    if (settings.save())
+    if ((quiet || overdue) && mayRetry && ! writer.busy())
     {
+        writer.write (lastSeen);
+        settings.setNeedsToBeSaved (false);
         unsavedSince.reset();
+    }
+}
+
+void SettingsAutosave::noteWritten (bool written, juce::uint32 now)
+{
+    if (written)
+    {
         retryAt.reset();
         if (std::exchange (failing, false) && report)
             report (true);
-        return true;
+        return;
     }
 
+    settings.setNeedsToBeSaved (true);
     retryAt = now + retryDelay;
     if (! std::exchange (failing, true) && report)
         report (false);
-    return false;
+}
+
+void SettingsAutosave::finishWriting() { writer.finish(); }
+
+bool SettingsAutosave::saveNow()
+{
+    // Whatever the writer has in hand goes to the disk first, so the newest values are written last.
+    writer.finish();
+    if (const auto written = writer.takeResult(); written && ! *written)
+        settings.setNeedsToBeSaved (true);
+
+    gather();
+    lastSeen = currentValues();
+    if (! settings.needsToBeSaved())
+        return true;
+
+    const bool written = SettingsWriter::writeFile (settings.getFile(), lastSeen);
+    settings.setNeedsToBeSaved (! written);
+    noteWritten (written, juce::Time::getMillisecondCounter());
+    return written;
 }

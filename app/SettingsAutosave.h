@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/SettingsWriter.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
@@ -8,13 +10,13 @@
 
 // Keeps the standalone's settings file up to date while the program runs, so that a crash, a kill or
 // a power cut loses at most the last moment. About a second after the settings last changed (and
-// every few seconds while they keep changing, as while a knob is turned) the file is written, on the
-// message thread and atomically: JUCE writes a temporary file beside it, syncs it and renames it over
-// the old one. While nothing changes, nothing is written.
+// every eight seconds while they keep changing, as while a knob is turned) the file is written
+// atomically by a SettingsWriter, off the message thread. While nothing changes, nothing is written.
 //
 // What counts as a change is whatever gather() puts into the settings that differs from before: the
 // processor's whole state (parameters, tuning, MPE zones) and the device setup, however they
-// changed, on whichever thread; the audio thread is never asked for anything.
+// changed, on whichever thread. It all happens on the message thread; the audio thread is never
+// asked for anything.
 class SettingsAutosave : private juce::Timer
 {
 public:
@@ -28,7 +30,11 @@ public:
     // it every checkInterval.
     void check (juce::uint32 now);
 
-    // Gathers and writes at once whatever is unsaved, as before quitting. False if the write failed.
+    // Waits until a write under way has reached the disk.
+    void finishWriting();
+
+    // Gathers and writes at once, on this thread, whatever is unsaved, as before quitting. False if
+    // the write failed.
     bool saveNow();
 
     static constexpr juce::uint32 checkInterval = 250;
@@ -38,12 +44,13 @@ public:
 
 private:
     void timerCallback() override;
-    bool write (juce::uint32 now);
+    void noteWritten (bool written, juce::uint32 now);
     juce::StringPairArray currentValues() const;
 
     juce::PropertiesFile& settings;
     std::function<void()> gather;
     std::function<void (bool)> report;
+    SettingsWriter writer;
     juce::StringPairArray lastSeen;
     juce::uint32 lastChange = 0;
     std::optional<juce::uint32> unsavedSince;

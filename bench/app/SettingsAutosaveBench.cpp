@@ -1,5 +1,6 @@
 #include "app/SettingsAutosave.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsWriter.h"
 #include "engine/BorstenharfeProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -9,8 +10,8 @@
 #include <memory>
 #include <string>
 
-// What the standalone's settings autosave costs the message thread: one look at the settings
-// (four a second, for as long as the program runs) and one write of the file.
+// What the standalone's settings autosave costs the message thread, and what a write of the file
+// costs the writer's thread.
 namespace
 {
 // A Scala scale of the given number of equal steps, as long as the text of such a file.
@@ -54,31 +55,50 @@ struct Rig
     }
 };
 
-// Arguments: steps of the tuning loaded (0: equal temperament).
+// One look at unchanged settings, as the timer takes it four times a second for as long as the
+// program runs. Argument: steps of the tuning loaded (0: equal temperament).
 void BM_AutosaveIdleCheck (benchmark::State& state)
 {
     Rig rig (static_cast<int> (state.range (0)));
     juce::uint32 now = 0;
     for (auto _ : state)
         rig.autosave->check (now += SettingsAutosave::checkInterval);
-    state.counters["share of a core at 4 checks/s"] = benchmark::Counter (
-        4.0 * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_AutosaveIdleCheck)->Arg (0)->Arg (12)->Arg (4096)->Unit (benchmark::kMicrosecond);
 
-// One write of the settings file, synced and renamed over the old one.
-void BM_AutosaveWrite (benchmark::State& state)
+// What a write costs the message thread: the look that finds a change a second old and hands the
+// settings to the writer.
+void BM_AutosaveHandOver (benchmark::State& state)
 {
     Rig rig (12);
     auto& gain = *rig.processor.parameterState.getParameter ("gain");
+    juce::uint32 now = 0;
     int step = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
+        rig.autosave->finishWriting();
         gain.setValueNotifyingHost ((float) (++step % 2));
+        rig.autosave->check (now += SettingsAutosave::checkInterval);
+        now += SettingsAutosave::quietTime;
         state.ResumeTiming();
-        benchmark::DoNotOptimize (rig.autosave->saveNow());
+        rig.autosave->check (now);
     }
+    rig.autosave->finishWriting();
 }
-BENCHMARK (BM_AutosaveWrite)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_AutosaveHandOver)->Unit (benchmark::kMicrosecond);
+
+// The write itself, on the writer's thread: a temporary file, synced to the disk, renamed over the
+// settings file.
+void BM_SettingsFileWrite (benchmark::State& state)
+{
+    Rig rig (12);
+    juce::MemoryBlock blob;
+    rig.processor.getStateInformation (blob);
+    juce::StringPairArray values;
+    values.set ("filterState", blob.toBase64Encoding());
+    for (auto _ : state)
+        benchmark::DoNotOptimize (SettingsWriter::writeFile (rig.settings->getFile(), values));
+}
+BENCHMARK (BM_SettingsFileWrite)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace

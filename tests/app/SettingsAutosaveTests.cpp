@@ -2,6 +2,7 @@
 #include "app/OptionsMenu.h"
 #include "app/SettingsAutosave.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsWriter.h"
 #include "app/StateFile.h"
 #include "support/ProcessorFixture.h"
 #include "support/TuningMessages.h"
@@ -64,6 +65,7 @@ public:
         {
             now += SettingsAutosave::checkInterval;
             autosave->check (now);
+            autosave->finishWriting();
             if (file().existsAsFile())
             {
                 written = true;
@@ -261,4 +263,35 @@ TEST_F (AutosaveFixture, SaveNowWritesAtOnceAndOnlyWhatIsUnsaved)
     setValue (processor, "snout", 0.7f);
     EXPECT_TRUE (autosave->saveNow());
     EXPECT_EQ (storedState(), saveState (processor));
+}
+
+TEST_F (AutosaveFixture, QuittingWhileAWriteIsUnderWayWritesTheNewestValuesLast)
+{
+    startAutosave();
+    setValue (processor, "snout", 0.2f);
+    for (juce::uint32 t = 0; t <= SettingsAutosave::quietTime; t += SettingsAutosave::checkInterval)
+        autosave->check (now += SettingsAutosave::checkInterval); // hands the write over, and goes on at once
+
+    setValue (processor, "snout", 0.9f);
+    EXPECT_TRUE (autosave->saveNow());
+    EXPECT_FLOAT_EQ (rawValue (processor, "snout"), 0.9f);
+    EXPECT_EQ (storedState(), saveState (processor));
+}
+
+TEST_F (AutosaveFixture, TheWrittenFileIsJucesPropertiesFileWithNoTemporaryLeftBeside)
+{
+    juce::StringPairArray values;
+    values.set ("filterState", saveState (processor).toBase64Encoding());
+    values.set ("audioSetup", "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\"/>");
+    values.set ("windowX", "12");
+    values.set ("lastStateFile", "/home/sau/Klang & <Stall>.state");
+    ASSERT_TRUE (SettingsWriter::writeFile (file(), values));
+    ASSERT_TRUE (SettingsWriter::writeFile (file(), values)); // over the old one
+
+    juce::PropertiesFile read (file(), settingsFile::options());
+    EXPECT_TRUE (read.isValidFile());
+    EXPECT_EQ (read.getAllProperties(), values);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    EXPECT_FALSE (SettingsWriter::writeFile (folder.getChildFile ("Borstenharfe.settings").getChildFile ("inside a file"), values));
 }
