@@ -135,6 +135,7 @@ TEST_F (AutosaveFixture, AnIdleStartWritesNothingWhenTheStateReadIsSpeltDifferen
     {
         now += 1000;
         autosave->check (now);
+        autosave->finishWriting();
     }
     EXPECT_EQ (file().loadFileAsString(), before);
 }
