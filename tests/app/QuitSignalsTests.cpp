@@ -1,6 +1,6 @@
 #include "app/QuitSignals.h"
 
-#include <juce_events/juce_events.h>
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -9,36 +9,8 @@
 #include <pthread.h>
 #include <thread>
 
-namespace juce
-{
-// The Linux message loop's own dispatcher (JUCE 7 builds without modal loops).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-// Runs the message loop until the condition holds, for at most three seconds.
-bool dispatchUntil (const std::function<bool()>& condition)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 3000;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-    return true;
-}
-
-void dispatchFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-}
-
 std::atomic<int> earlierHandlerCalls { 0 };
 extern "C" void earlierHandler (int) { ++earlierHandlerCalls; }
 
@@ -63,6 +35,8 @@ private:
 };
 } // namespace
 
+using namespace testing_support;
+
 class QuitSignalsTest : public ::testing::TestWithParam<int>
 {
 };
@@ -78,14 +52,14 @@ TEST_P (QuitSignalsTest, ASignalAsksTheMessageThreadToQuitOnceAndGoesBackWhenDon
 
         std::raise (number);
         EXPECT_EQ (quits, 0) << "not from inside the signal handler";
-        EXPECT_TRUE (dispatchUntil ([&quits] { return quits > 0; }));
-        dispatchFor (50);
+        EXPECT_TRUE (pumpUntil ([&quits] { return quits > 0; }));
+        pumpFor (50);
         EXPECT_EQ (quits, 1);
         EXPECT_EQ (earlierHandlerCalls, 0);
     }
 
     std::raise (number);
-    dispatchFor (50);
+    pumpFor (50);
     EXPECT_EQ (quits, 1);
     EXPECT_EQ (earlierHandlerCalls, 1) << "the handler from before is back";
 }
@@ -101,7 +75,7 @@ TEST_P (QuitSignalsTest, ASignalLandingOnAnotherThreadReachesTheMessageThread)
     std::atomic<bool> done { false };
     std::thread audio ([&done] { while (! done) std::this_thread::sleep_for (std::chrono::milliseconds (1)); });
     pthread_kill (audio.native_handle(), number);
-    EXPECT_TRUE (dispatchUntil ([&quits] { return quits > 0; }));
+    EXPECT_TRUE (pumpUntil ([&quits] { return quits > 0; }));
     done = true;
     audio.join();
 }
@@ -115,7 +89,7 @@ TEST (QuitSignals, ASignalFromBeforeIsNoRequestToALaterListener)
         std::raise (SIGTERM); // left unread: no message loop ran
     }
     QuitSignals second ([&quits] { ++quits; });
-    dispatchFor (100);
+    pumpFor (100);
     EXPECT_EQ (quits, 0);
 }
 

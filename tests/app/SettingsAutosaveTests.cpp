@@ -5,6 +5,7 @@
 #include "app/SettingsWriter.h"
 #include "app/StateFile.h"
 #include "support/ProcessorFixture.h"
+#include "support/TemporaryFolder.h"
 #include "support/TuningMessages.h"
 #include "support/TuningTexts.h"
 
@@ -24,21 +25,7 @@ namespace
 class AutosaveFixture : public ::testing::Test
 {
 public:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("borstenharfe-autosave", "", false);
-        ASSERT_TRUE (folder.createDirectory());
-        settingsFolder = folder;
-        processor.prepareToPlay (48000.0, 256);
-    }
-
-    void TearDown() override
-    {
-        autosave = nullptr;
-        settings = nullptr;
-        folder.deleteRecursively();
-    }
+    void SetUp() override { processor.prepareToPlay (48000.0, 256); }
 
     juce::File file() const { return settingsFolder.getChildFile ("Borstenharfe.settings"); }
 
@@ -92,7 +79,9 @@ public:
         renderBlock (processor, buffer, copy);
     }
 
-    juce::File folder, settingsFolder;
+    TemporaryFolder temporary { "borstenharfe-autosave" };
+    const juce::File& folder = temporary.folder;
+    juce::File settingsFolder = folder;
     BorstenharfeProcessor processor;
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<SettingsAutosave> autosave;

@@ -1,4 +1,5 @@
 #include "app/SettingsFile.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,7 @@ namespace
 class UnreadableSettings : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("borstenharfe-settings", "", false);
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override
-    {
-        properties.closeFiles();
-        folder.deleteRecursively();
-    }
+    void TearDown() override { properties.closeFiles(); }
 
     juce::PropertiesFile::Options options() const
     {
@@ -53,7 +43,8 @@ protected:
         return bytes;
     }
 
-    juce::File folder;
+    testing_support::TemporaryFolder temporary { "borstenharfe-settings" };
+    const juce::File& folder = temporary.folder;
     juce::ApplicationProperties properties;
 };
 
