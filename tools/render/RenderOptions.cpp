@@ -61,12 +61,11 @@ CLI::Validator decimalWithin (double low, double high)
             double value = 0.0;
             if (! parseDecimal (text, value))
                 return "Value " + text + " is not a number";
-            if (value < low)
-                return "Value " + text + (std::isinf (high) ? " below " + decimalText (low)
-                                                            : " not in range " + decimalText (low) + " to " + decimalText (high));
-            if (value > high)
-                return "Value " + text + " not in range " + decimalText (low) + " to " + decimalText (high);
-            return {};
+            if (value >= low && value <= high)
+                return {};
+            if (std::isinf (high))
+                return "Value " + text + " below " + decimalText (low);
+            return "Value " + text + " not in range " + decimalText (low) + " to " + decimalText (high);
         },
         "");
 }
