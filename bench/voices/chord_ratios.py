@@ -13,7 +13,9 @@ def main(path):
             medians[b["run_name"]] = b["time_per_voice_sample"] * 1e9
     for source in ("synthetic", "recorded"):
         prefix = f"chord32_bank/{source}/"
+        order = ["AVX3_DL", "AVX3", "AVX2", "SSE4", "SSSE3", "dispatched"]
         rows = {name[len(prefix):]: ns for name, ns in medians.items() if name.startswith(prefix)}
+        rows = dict(sorted(rows.items(), key=lambda row: order.index(row[0]) if row[0] in order else len(order)))
         if not rows:
             continue
         avx2 = rows.get("AVX2")

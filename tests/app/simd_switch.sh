@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # BORSTENHARFE_SIMD in the renderer, as support sets it: a value it cannot keep is refused in one
 # line on stderr and the sound is the unforced one; "exact" plays the exact voices; each target the
-# processor has renders without a word, and AVX2 plays the recorded pigs as they play unforced.
+# processor has renders without a word.
 #   simd_switch.sh <borstenharfe-render>
 set -euo pipefail
 
@@ -43,7 +43,7 @@ for target in avx512:avx512f avx2:avx2 sse4:sse4_1 ssse3:ssse3; do
     render "$value" "$value"
     [[ ! -s $work/$value.err ]] || fail "'$value' on a processor with it: $(cat "$work/$value.err")"
 done
-if [[ -f $work/avx2.wav ]]; then
-    cmp -s "$work/unforced.wav" "$work/avx2.wav" || fail "the recorded pigs sound otherwise than forced to AVX2"
+if [[ -f $work/avx2.wav && -f $work/sse4.wav ]]; then
+    ! cmp -s "$work/unforced.wav" "$work/sse4.wav" || fail "'sse4' sounds as unforced on a processor with AVX2"
 fi
 echo "ok: refused values, the exact voices and every target this processor has"

@@ -627,12 +627,12 @@ HWY_EXPORT (SampleVectorLanes);
 
 uint32_t renderSamples (SampleLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept
 {
-    return PIG_DYNAMIC_DISPATCH (RenderSamples) (lanes, frame, left, right, numSamples);
+    return PIG_DYNAMIC_DISPATCH_AVX512 (RenderSamples) (lanes, frame, left, right, numSamples);
 }
 
 int32_t sampleVectorLanes() noexcept
 {
-    return PIG_DYNAMIC_DISPATCH (SampleVectorLanes)();
+    return PIG_DYNAMIC_DISPATCH_AVX512 (SampleVectorLanes)();
 }
 
 void drawBreath (SampleLanes& L, int32_t lane, float breath, double& position) noexcept

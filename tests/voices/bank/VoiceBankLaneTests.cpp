@@ -4,7 +4,6 @@
 #include "voices/exact/Voice.h"
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <cmath>
 #include <set>
@@ -103,17 +102,4 @@ TEST (VoiceBankLanes, KeepCallsInStepTogetherAndNeverPickASoundingLane)
         GTEST_SKIP() << "this processor plays the exact voices";
     keepsCallsInStep (false);
     keepsCallsInStep (true);
-}
-
-// On a processor with AVX-512 the two pigs' kernels may run vectors of different widths: each call
-// keeps in step within the vectors of its own kernel.
-TEST (VoiceBankLanes, KeepCallsInStepInTheirOwnKernelsVectorsOnAnAvxFiveTwelveProcessor)
-{
-    constexpr int64_t avx512Processor = HWY_AVX3 | HWY_AVX2 | HWY_SSE4 | HWY_SSSE3 | HWY_SCALAR | HWY_EMU128;
-    if ((hwy::SupportedTargets() & HWY_AVX3) == 0 || (HWY_TARGETS & HWY_AVX3) == 0)
-        GTEST_SKIP() << "this processor has no AVX-512";
-    hwy::SetSupportedTargetsForTest (avx512Processor);
-    keepsCallsInStep (false);
-    keepsCallsInStep (true);
-    hwy::SetSupportedTargetsForTest (0);
 }

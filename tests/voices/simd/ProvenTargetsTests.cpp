@@ -128,9 +128,8 @@ TEST (ProvenTargets, TargetsATestAllowsWinOverTheSwitch)
     EXPECT_EQ (pig::simd::chosenTarget (HWY_AVX2 | HWY_SSE4, Avx512::pays, sse4), HWY_SSE4);
 }
 
-// On a processor with AVX-512 the synthetic pigs run in vectors of 16 lanes; the recorded pigs in
-// those of the kernel that is fastest for them.
-TEST (ProvenTargets, TheBankOfAnAvxFiveTwelveProcessorRunsEachPigOnItsOwnTarget)
+// On a processor with AVX-512 both pigs' kernels run in vectors of 16 lanes: their AVX-512 forms pay.
+TEST (ProvenTargets, TheBankOfAnAvxFiveTwelveProcessorRunsBothPigsInAvxFiveTwelveLanes)
 {
     const int64_t processor = hwy::SupportedTargets();
     if ((processor & (HWY_AVX3 | HWY_AVX2)) != (HWY_AVX3 | HWY_AVX2) || ! builtForAvx512AndAvx2())
@@ -138,5 +137,5 @@ TEST (ProvenTargets, TheBankOfAnAvxFiveTwelveProcessorRunsEachPigOnItsOwnTarget)
 
     const ForcedTargets forced (avx512Processor);
     EXPECT_EQ (pig::bank::vectorLanes(), 16);
-    EXPECT_EQ (pig::bank::sampleVectorLanes(), 8);
+    EXPECT_EQ (pig::bank::sampleVectorLanes(), 16);
 }
