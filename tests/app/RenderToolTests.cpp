@@ -1,5 +1,6 @@
 #include "app/FactorySounds.h"
 #include "support/ProcessorFixture.h"
+#include "support/TemporaryFolder.h"
 #include "tools/render/RenderTool.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -38,18 +39,10 @@ ToolRun runTool (const std::vector<std::string>& arguments)
 class RenderTool : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("borstenharfe-render-test", "", false);
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
     std::string path (const char* name) const { return folder.getChildFile (name).getFullPathName().toStdString(); }
 
-    juce::File folder;
+    testing_support::TemporaryFolder temporary { "borstenharfe-render-test" };
+    const juce::File& folder = temporary.folder;
 };
 
 struct WavHeader

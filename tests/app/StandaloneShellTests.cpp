@@ -21,7 +21,7 @@ TEST (StandaloneShell, SettingsFileIsNamedAfterTheApplicationInTheUserFolder)
     EXPECT_EQ (options.filenameSuffix, ".settings");
     EXPECT_EQ (options.osxLibrarySubFolder, "Application Support");
     EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
-    EXPECT_EQ (options.millisecondsBeforeSaving, 3000);
+    EXPECT_LT (options.millisecondsBeforeSaving, 0) << "written by the program's autosave, not JUCE's timer";
    #if JUCE_LINUX
     EXPECT_EQ (options.getDefaultFile(),
                juce::File ("~/.config").getChildFile ("Borstenharfe.settings"));

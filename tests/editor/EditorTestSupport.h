@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/BorstenharfeEditor.h"
+#include "support/MessageLoop.h"
 #include "support/ProcessorFixture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,13 +10,6 @@
 
 #include <memory>
 #include <stdexcept>
-
-namespace juce
-{
-// The Linux message loop's own dispatcher; JUCE 7 builds without modal loops, so tests call it
-// directly to deliver posted messages such as a button's click.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace editor_testing
 {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+using testing_support::pumpUntil;
+
 using editor_testing::EditorTest;
 
 namespace
@@ -85,23 +87,6 @@ bool xdotool (juce::StringArray arguments)
     arguments.insert (0, "xdotool");
     juce::ChildProcess tool;
     return tool.start (arguments, 0) && tool.waitForProcessToFinish (5000) && tool.getExitCode() == 0;
-}
-
-// Delivers X events and JUCE messages until the condition holds, for at most three seconds.
-bool pumpUntil (const std::function<bool()>& condition)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 3000;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-
-    return true;
 }
 
 // Remembers where the last click went down and counts the clicks that have come up again.
