@@ -171,6 +171,11 @@ TEST_F (RenderTool, BadArgumentsExitWithTwoAndWriteNothing)
         { { "--note", "60", "/proc/borstenharfe.wav" }, "OUT.wav" },
         { { "--note", "60", "--sample-rate", "7999", out }, "--sample-rate" },
         { { "--note", "60", "--sample-rate", "384001", out }, "--sample-rate" },
+        { { "--note", "60", "--sample-rate", "nan", out }, "--sample-rate" }, // strtod would take these
+        { { "--note", "60", "--tail", "inf", out }, "--tail" },
+        { { "--note", "60", "--tail", "0x10", out }, "--tail" },
+        { { "--note", "60", "--block", "abc", out }, "--block" },
+        { { "--list-presets", "--format", "s8" }, "--format" },
         { { "--note", "60", "--block", "0", out }, "--block" },
         { { "--note", "60", "--block", "65537", out }, "--block" },
         { { "--note", "60", "--channels", "3", out }, "--channels" },

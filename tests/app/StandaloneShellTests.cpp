@@ -101,7 +101,8 @@ TEST (StandaloneShell, ChoosingAFactorySoundLoadsItAndTheControlsFollow)
 
     EXPECT_EQ (testing_support::saveState (processor), factorySounds::named ("Alter Eber")->state);
     EXPECT_FLOAT_EQ (testing_support::rawValue (processor, "age"), 1.0f);
-    EXPECT_EQ (editor->getKnob (1).slider.getTextFromValue (editor->getKnob (1).slider.getValue()), "Eber");
+    auto& age = editor_testing::knob (*editor, "age").slider;
+    EXPECT_EQ (age.getTextFromValue (age.getValue()), "Eber");
     for (size_t k = 0; k < 4; ++k)
         EXPECT_EQ (editor->getCallButton (k).getToggleState(), k == 1) << "call button " << k;
 
