@@ -75,7 +75,6 @@ void BorstenharfeProcessor::prepareToPlay (double sampleRate, int)
     keyboardState.reset();
     stallSleep.prepare (sampleRate);
     updateParameters();
-    hostValueAnnouncer.announce();
 }
 
 void BorstenharfeProcessor::setVoiceEngine (pig::VoiceEngine engine)

@@ -114,7 +114,7 @@ void PigSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthes
     if (bank != nullptr)
     {
         // The voice's previous lane is silent by now; a bank has a lane for every voice.
-        lane = bank->pickLane();
+        lane = bank->pickLane (useSample);
         jassert (lane >= 0);
         if (lane < 0)
         {

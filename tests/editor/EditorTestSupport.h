@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace editor_testing
 {
@@ -25,6 +27,15 @@ inline juce::Label& valueBox (juce::Slider& slider)
             return *label;
 
     throw std::runtime_error ("slider without value box");
+}
+
+// The knob that drives a parameter.
+inline BorstenharfeEditor::Knob& knob (BorstenharfeEditor& editor, std::string_view parameterID)
+{
+    if (auto* found = editor.findKnob (parameterID))
+        return *found;
+
+    throw std::runtime_error ("no knob for " + std::string (parameterID));
 }
 
 // Counts what the processor tells the host.

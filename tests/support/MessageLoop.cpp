@@ -1,30 +1,31 @@
-// JUCE's messaging compiled once more for the test programs, with modal loops permitted: only then
-// does it have MessageManager::runDispatchLoopUntil, the public way (in JUCE 7 and 8 alike) to let
-// the loop run for a while from the message thread. The instrument never runs a modal loop and is
-// built without them; the linker takes this copy in place of the instrument's, which has nothing
-// this one lacks. Nothing may be included before the module's own source.
-#define JUCE_MODAL_LOOPS_PERMITTED 1
-#include <juce_events/juce_events.cpp>
-
 #include "support/MessageLoop.h"
+
+#include "engine/MessageLoop.h"
+
+#include <juce_events/juce_events.h>
 
 #include <memory>
 
 namespace testing_support
 {
-bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+bool pumpUntil (const std::function<bool()>& condition, int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
 
     while (! condition())
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        messageLoop::runFor (2);
     }
 
     return true;
+}
+
+void pumpFor (int milliseconds)
+{
+    pumpUntil ([] { return false; }, milliseconds);
 }
 
 void dispatchPendingMessages()
@@ -32,6 +33,6 @@ void dispatchPendingMessages()
     // The queue is first in, first out, and a pass over it also delivers what its messages post.
     auto reached = std::make_shared<bool> (false);
     if (juce::MessageManager::callAsync ([reached] { *reached = true; }))
-        runMessageLoopUntil ([reached] { return *reached; });
+        pumpUntil ([reached] { return *reached; });
 }
 } // namespace testing_support

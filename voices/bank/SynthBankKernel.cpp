@@ -429,12 +429,12 @@ HWY_EXPORT (VectorLanes);
 
 uint32_t renderSynth (SynthLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept
 {
-    return PIG_DYNAMIC_DISPATCH (RenderSynth) (lanes, frame, left, right, numSamples);
+    return PIG_DYNAMIC_DISPATCH_AVX512 (RenderSynth) (lanes, frame, left, right, numSamples);
 }
 
 int32_t vectorLanes() noexcept
 {
-    return PIG_DYNAMIC_DISPATCH (VectorLanes)();
+    return PIG_DYNAMIC_DISPATCH_AVX512 (VectorLanes)();
 }
 
 void drawBreath (SynthLanes& L, int32_t lane, float breath) noexcept
