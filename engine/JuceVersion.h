@@ -40,10 +40,10 @@ float textWidth (const juce::Font& font, const juce::String& text);
 // changes nothing.
 void settleParameters (juce::AudioProcessorValueTreeState&);
 
-// Whether a file's bytes are UTF-8 (or else Latin-1). JUCE 8's check passes a Latin-1 letter that
-// two ASCII letters follow (the "ä" of "Ptolemäisch" in Latin-1) as the start of a three-byte
-// character, since it does not look at the top bits of the bytes after a first one; here they must
-// be continuation bytes, as JUCE 7 requires.
+// Whether bytes are UTF-8 (a scale file's, or else Latin-1; a state's, or else refused). JUCE 8's
+// check passes a Latin-1 letter that two ASCII letters follow (the "ä" of "Ptolemäisch" in
+// Latin-1) as the start of a three-byte character, since it does not look at the top bits of the
+// bytes after a first one; here they must be continuation bytes, as JUCE 7 requires.
 inline bool isUtf8 (const char* data, int size)
 {
 #if BORSTENHARFE_JUCE8

@@ -1,4 +1,5 @@
 #include "engine/StateTextScreen.h"
+#include "engine/JuceVersion.h"
 
 #include <juce_core/juce_core.h>
 
@@ -371,7 +372,7 @@ std::string_view envelopeText (const void* data, int sizeInBytes)
 
 bool isSafeXmlText (std::string_view text)
 {
-    return juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (text.size())) && ParserWalk (text).isSafe();
+    return juceVersion::isUtf8 (text.data(), static_cast<int> (text.size())) && ParserWalk (text).isSafe();
 }
 
 bool isSafeToParse (const void* data, int sizeInBytes)
