@@ -124,7 +124,7 @@ void PigSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthes
         if (useSample)
             bank->startSample (lane, sampled, region, gainLeft, gainRight);
         else
-            bank->startSynth (lane, synth, gainLeft, gainRight);
+            bank->startSynthetic (lane, synth, gainLeft, gainRight);
         if (pressure.isShaping())
             bank->startPressure (lane, pressure.gain);
     }

@@ -35,7 +35,7 @@ public:
     // step share their updates. -1 only if every lane sounds.
     int32_t pickLane() const noexcept;
 
-    void startSynth (int32_t lane, const Voice& started, float gainLeft, float gainRight) noexcept;
+    void startSynthetic (int32_t lane, const Voice& started, float gainLeft, float gainRight) noexcept;
     // region: 0 grunt, 1 oink, 2 squeal, as given to setRecordings.
     void startSample (int32_t lane, const SampleVoice& started, int32_t region, float gainLeft, float gainRight) noexcept;
     void release (int32_t lane) noexcept;
@@ -54,16 +54,14 @@ public:
     uint32_t render (const Controls& controls, float modWheel, float* left, float* right, int32_t numSamples) noexcept;
 
     // Read-only views for tests.
-    const SynthLanes& synthLanes() const noexcept { return *synth; }
+    const SyntheticLanes& syntheticLanes() const noexcept { return *synthetic; }
     const SampleLanes& sampleLanes() const noexcept { return *sampled; }
 
 private:
     void refreshFrame (const Controls& controls, float modWheel) noexcept;
     bool updatesWithNewCall (int32_t lane) const noexcept;
-    void refreshSynthLane (int32_t lane) noexcept;
-    void refreshSampleLane (int32_t lane) noexcept;
 
-    std::unique_ptr<SynthLanes> synth;
+    std::unique_ptr<SyntheticLanes> synthetic;
     std::unique_ptr<SampleLanes> sampled;
     std::vector<float> comb;       // one delay line of SampleVoice::delayLineSize per lane
     std::vector<float> recordings; // the recordings of the three regions, end to end

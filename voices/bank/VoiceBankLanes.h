@@ -25,7 +25,7 @@ struct alignas (64) Lanes
 };
 
 // The synthetic pig, lane by lane.
-struct SynthLanes
+struct SyntheticLanes
 {
     // Sounding state, stepped every sample.
     Lanes<int32_t> active, releasing, pulseToggle, controlCountdown;
@@ -87,7 +87,7 @@ struct BankFrame
     float breathGateCoef = 0.0f;
     float attackStep = 0.0f;
     float releaseFactor = 0.0f;
-    float synthMeanSquareCoef = 0.0f, noiseCoef = 0.0f;
+    float syntheticMeanSquareCoef = 0.0f, noiseCoef = 0.0f;
     float sampleMeanSquareCoef = 0.0f, followerAttack = 0.0f, followerRelease = 0.0f;
     float ageSpeed = 1.0f; // the recordings' speed factor for the throat size
     float pressureCoef = 0.0f;

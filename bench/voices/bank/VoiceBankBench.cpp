@@ -135,7 +135,7 @@ void bankChord (benchmark::State& state, bool recorded, int64_t target)
         {
             pig::Voice voice;
             voice.start (chord.shared.controls, 0.0f, chordNote (i), velocity, 0.0f, outputRate, 77u + static_cast<uint32_t> (i));
-            bank->startSynth (i, voice, leftGain (i), rightGain (i));
+            bank->startSynthetic (i, voice, leftGain (i), rightGain (i));
         }
     }
 

@@ -20,7 +20,7 @@ int32_t startCall (pig::VoiceBank& bank, int note)
     EXPECT_FALSE (bank.isSounding (lane)) << "picked a sounding lane";
     pig::Voice voice;
     voice.start (pig::Controls(), 0.0f, note, 0.8f, 0.0f, rate, 1u + static_cast<uint32_t> (note));
-    bank.startSynth (lane, voice, 0.3f, 0.3f);
+    bank.startSynthetic (lane, voice, 0.3f, 0.3f);
     return lane;
 }
 

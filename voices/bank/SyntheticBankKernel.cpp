@@ -7,7 +7,7 @@
 // tangents, the loudness's square root) comes from vector maths a few units in the last place away.
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "voices/bank/SynthBankKernel.cpp"
+#define HWY_TARGET_INCLUDE "voices/bank/SyntheticBankKernel.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 
 #include <hwy/highway.h>
@@ -71,7 +71,7 @@ HWY_INLINE VF pitchOfCall (VI callType, VF keyPitch, VF pitchBend, float spike, 
 }
 
 // pig::Voice::updateControl for the lanes in tick.
-HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, const MF tick)
+HWY_NOINLINE void tickSynthetic (SyntheticLanes& L, int32_t base, const BankFrame& F, const MF tick)
 {
     const DF d;
     const DI di;
@@ -188,7 +188,7 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
     storeWhere (tick, load (L.nextDriveInverse, base), L.driveInverse, base);
     storeWhere (tick, hn::Set (d, F.attackStep), L.attackStep, base);
     storeWhere (tick, hn::Set (d, F.releaseFactor), L.releaseFactor, base);
-    storeWhere (tick, hn::Set (d, F.synthMeanSquareCoef), L.meanSquareCoef, base);
+    storeWhere (tick, hn::Set (d, F.syntheticMeanSquareCoef), L.meanSquareCoef, base);
     storeWhere (tick, hn::Set (d, F.noiseCoef), L.noiseCoef, base);
 }
 
@@ -222,7 +222,7 @@ HWY_INLINE bool clearOfWrap (VF phase, VF increment, VF target, VF pushMost, int
     return hn::AllFalse (d, hn::AndNot (clear, alive));
 }
 
-struct SynthKernel
+struct SyntheticKernel
 {
     VI countdown, pulse;
     VU rng;
@@ -232,7 +232,7 @@ struct SynthKernel
     VF noiseCoef, noiseFm, shimmer, aspiration, tremoloStep, tremoloDepth;
     Finish finish;
 
-    HWY_INLINE void loadFrom (const SynthLanes& L, int32_t base)
+    HWY_INLINE void loadFrom (const SyntheticLanes& L, int32_t base)
     {
         const DI di;
         countdown = hn::Load (di, L.controlCountdown.v + base);
@@ -254,7 +254,7 @@ struct SynthKernel
     }
 
     // What a control update sets or resets.
-    HWY_INLINE void loadControls (const SynthLanes& L, int32_t base)
+    HWY_INLINE void loadControls (const SyntheticLanes& L, int32_t base)
     {
         const DU du;
         rng = hn::Load (du, L.rng.v + base);
@@ -280,7 +280,7 @@ struct SynthKernel
         finish.loadControls (L, base);
     }
 
-    HWY_INLINE void storeTo (SynthLanes& L, int32_t base) const
+    HWY_INLINE void storeTo (SyntheticLanes& L, int32_t base) const
     {
         const DI di;
         const DU du;
@@ -400,10 +400,10 @@ struct SynthKernel
     }
 };
 
-uint32_t RenderSynth (SynthLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples)
+uint32_t RenderSynthetic (SyntheticLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples)
 {
-    return renderLanes<SynthKernel> (lanes, frame, left, right, numSamples,
-                                     [] (SynthLanes& L, int32_t base, const BankFrame& F, MF tick) { tickSynth (L, base, F, tick); });
+    return renderLanes<SyntheticKernel> (lanes, frame, left, right, numSamples,
+                                     [] (SyntheticLanes& L, int32_t base, const BankFrame& F, MF tick) { tickSynthetic (L, base, F, tick); });
 }
 
 int32_t VectorLanes()
@@ -413,7 +413,7 @@ int32_t VectorLanes()
 
 #else
 
-uint32_t RenderSynth (SynthLanes&, const BankFrame&, float*, float*, int32_t) { return 0; }
+uint32_t RenderSynthetic (SyntheticLanes&, const BankFrame&, float*, float*, int32_t) { return 0; }
 int32_t VectorLanes() { return 0; }
 
 #endif
@@ -424,12 +424,12 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace pig::bank
 {
-HWY_EXPORT (RenderSynth);
+HWY_EXPORT (RenderSynthetic);
 HWY_EXPORT (VectorLanes);
 
-uint32_t renderSynth (SynthLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept
+uint32_t renderSynthetic (SyntheticLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept
 {
-    return PIG_DYNAMIC_DISPATCH (RenderSynth) (lanes, frame, left, right, numSamples);
+    return PIG_DYNAMIC_DISPATCH (RenderSynthetic) (lanes, frame, left, right, numSamples);
 }
 
 int32_t vectorLanes() noexcept
@@ -437,12 +437,12 @@ int32_t vectorLanes() noexcept
     return PIG_DYNAMIC_DISPATCH (VectorLanes)();
 }
 
-void drawBreath (SynthLanes& L, int32_t lane, float breath) noexcept
+void drawBreath (SyntheticLanes& L, int32_t lane, float breath) noexcept
 {
     scheduleCallBreath (L.phraseTime[lane], L.nextBreath[lane], L.releasing[lane] != 0, breath, L.rng[lane]);
 }
 
-void drawJitter (SynthLanes& L, int32_t lane, int32_t jitterTicks) noexcept
+void drawJitter (SyntheticLanes& L, int32_t lane, int32_t jitterTicks) noexcept
 {
     L.jitterTarget[lane] = draw (L.rng[lane]);
     L.jitterCountdown[lane] = jitterTicks;
