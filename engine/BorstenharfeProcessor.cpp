@@ -1,8 +1,11 @@
 #include "engine/BorstenharfeProcessor.h"
 
 #include "engine/ParameterIDs.h"
+#include "engine/RecordingBank.h"
 #include "engine/stall/OutputStage.h"
 #include "voices/PigSynthVoice.h"
+
+#include <BinaryData.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +58,7 @@ BorstenharfeProcessor::BorstenharfeProcessor()
     synthesiser.setNoteStealingEnabled (true);
     sharedControls.tuning = &liveTuning.keys();
     synthesiser.setTuning (&liveTuning);
-    synthesiser.prepareBank (sharedControls);
+    synthesiser.prepareVoices (sharedControls);
 }
 
 BorstenharfeProcessor::~BorstenharfeProcessor() = default;
@@ -74,6 +77,13 @@ void BorstenharfeProcessor::prepareToPlay (double sampleRate, int)
     stallSleep.prepare (sampleRate);
     updateParameters();
     hostValueAnnouncer.announce();
+}
+
+void BorstenharfeProcessor::loadSamples()
+{
+    pig::loadRecordingBank (BinaryData::piggrunt_ogg, static_cast<size_t> (BinaryData::piggrunt_oggSize),
+                            BinaryData::pigletsqueal_flac, static_cast<size_t> (BinaryData::pigletsqueal_flacSize),
+                            gruntBuffer, squealBuffer, sharedControls);
 }
 
 void BorstenharfeProcessor::setVoiceEngine (pig::VoiceEngine engine)
@@ -133,7 +143,7 @@ void BorstenharfeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             sharedControls.modWheel = static_cast<float> (message.getControllerValue()) / 127.0f;
     }
 
-    const auto mpeRequest = mpeHandover.takeRequest();
+    const auto mpeRequest = mpeHandover.pendingRequest();
     if (mpeRequest)
         synthesiser.setMpeLayout (MpeLayout::unpacked (*mpeRequest));
     synthesiser.renderNextBlock (buffer, midi, 0, numSamples);

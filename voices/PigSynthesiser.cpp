@@ -9,7 +9,7 @@ PigSynthesiser::PigSynthesiser()
 {
 }
 
-void PigSynthesiser::prepareBank (const pig::SharedControls& sharedControls)
+void PigSynthesiser::prepareVoices (const pig::SharedControls& sharedControls)
 {
     shared = &sharedControls;
     pigVoices.clear();
@@ -109,7 +109,7 @@ void PigSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int st
 
 juce::SynthesiserVoice* PigSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber) const
 {
-    // Voices added after prepareBank have no room kept for them: JUCE's own choice then.
+    // Voices added after prepareVoices have no room kept for them: JUCE's own choice then.
     if (stealOrder.capacity() < static_cast<size_t> (voices.size()))
         return juce::Synthesiser::findVoiceToSteal (soundToPlay, midiChannel, midiNoteNumber);
 

@@ -29,10 +29,10 @@ class PigSynthesiser : public juce::Synthesiser
 public:
     PigSynthesiser();
 
-    // Joins the voices added so far to the bank's lanes and to the MPE zones, and gives the bank the
-    // recordings. Call once, after the voices are added and the recordings are loaded, before any
-    // audio runs.
-    void prepareBank (const pig::SharedControls& sharedControls);
+    // Readies the voices added so far for either engine: they follow the MPE zones, room is kept for
+    // the steal order, the bank takes the recordings, and with the fast engine the voices join its
+    // lanes. Call once, after the voices are added and the recordings are loaded, before any audio runs.
+    void prepareVoices (const pig::SharedControls& sharedControls);
 
     // Changing the engine silences every sounding note. The fast engine falls back to the exact
     // voices on a processor the bank's kernels cannot run on.
@@ -87,8 +87,8 @@ private:
     void forZoneOf (int midiChannel, Handle&& handle);
 
     std::unique_ptr<pig::VoiceBank> bank;
-    mutable std::vector<juce::SynthesiserVoice*> stealOrder; // room for every voice, kept from prepareBank
-    std::vector<PigSynthVoice*> pigVoices; // the voices as pigs, from prepareBank: MPE asks them for every message
+    mutable std::vector<juce::SynthesiserVoice*> stealOrder; // room for every voice, kept from prepareVoices
+    std::vector<PigSynthVoice*> pigVoices; // the voices as pigs, from prepareVoices: MPE asks them for every message
     const pig::SharedControls* shared = nullptr;
     pig::LiveTuning* liveTuning = nullptr;
     pig::mts::Retuning retuning; // the last tuning message's keys

@@ -28,7 +28,7 @@ struct MpeRig
         synth.addSound (new PigSound());
         synth.setNoteStealingEnabled (true);
         synth.setCurrentPlaybackSampleRate (rate);
-        synth.prepareBank (shared);
+        synth.prepareVoices (shared);
         synth.setVoiceEngine (engine);
         synth.setMpeLayout (MpeLayout::lowerZone (lowerMembers));
     }

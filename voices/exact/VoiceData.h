@@ -33,7 +33,9 @@ struct SampleRegion
     bool isUsable() const noexcept { return data != nullptr && length > 0; }
 };
 
-// The one block through which the processor feeds every voice, written on the audio thread only.
+// The one block through which the processor feeds every voice: the knobs, the modulation wheel and
+// the source of this block, written on the audio thread at its start; and, set once before any audio
+// runs, the recordings' regions and the key tuning, which only the audio thread reads.
 struct SharedControls
 {
     Controls controls;
