@@ -3,8 +3,7 @@
 #include "engine/ChannelMessageFilter.h"
 #include "engine/HostValueAnnouncer.h"
 #include "engine/MpeHandover.h"
-#include "engine/stall/StallReverb.h"
-#include "engine/stall/StallSleep.h"
+#include "engine/stall/StallAndGain.h"
 #include "engine/tuning/LoadedTuning.h"
 #include "voices/PigSynthesiser.h"
 #include "voices/exact/VoiceData.h"
@@ -13,11 +12,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
-#include <array>
 #include <atomic>
 
 // The instrument's audio engine: parameters, keyboard state, 32 pig voices, the stall reverb
-// and a smoothed tanh output stage.
+// and a smoothed tanh output stage. Per block it hands the knobs and the MIDI to the voices and
+// their mix to the stall and the output gain.
 class BorstenharfeProcessor : public juce::AudioProcessor
 {
 public:
@@ -74,31 +73,24 @@ public:
     // Read-only views for tests and tools; the audio thread owns these.
     const pig::SharedControls& getSharedControls() const noexcept { return sharedControls; }
     const PigSynthesiser& getSynthesiser() const noexcept { return synthesiser; }
-    bool isStallAsleep() const noexcept { return stallSleep.isAsleep(); }
-    const juce::Reverb& getReverb() const noexcept { return reverb; }
+    bool isStallAsleep() const noexcept { return stallAndGain.isAsleep(); }
+    const juce::Reverb& getReverb() const noexcept { return stallAndGain.getReverb(); }
     const juce::AudioBuffer<float>& getGruntBuffer() const noexcept { return gruntBuffer; }
     const juce::AudioBuffer<float>& getSquealBuffer() const noexcept { return squealBuffer; }
 
 private:
     void updateParameters();
     void loadSamples();
-    void applyStallAndGain (juce::AudioBuffer<float>& buffer);
-    void applyStallAndGainInBank (juce::AudioBuffer<float>& buffer);
 
     PigSynthesiser synthesiser;
-    juce::Reverb reverb;
+    StallAndGain stallAndGain;
     juce::AudioBuffer<float> gruntBuffer;
     juce::AudioBuffer<float> squealBuffer;
     pig::SharedControls sharedControls;
-    float lastStall = -1.0f;
-    juce::SmoothedValue<float> gainSmoother;
-    StallReverb fastReverb; // the same stall, for the fast engine
     ChannelMessageFilter channelMessages;
     pig::LiveTuning liveTuning;
     LoadedTuning loadedTuning { liveTuning };
     MpeHandover mpeHandover;
-    StallSleep stallSleep;
-    std::array<float, 256> gainRamp {};
 
     std::atomic<float>* callParam = nullptr;
     std::atomic<float>* spikeParam = nullptr;
