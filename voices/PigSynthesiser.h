@@ -42,9 +42,6 @@ public:
 
     void setCurrentPlaybackSampleRate (double newRate) override;
 
-    // True while some lane of the bank is sounding.
-    bool isBankSounding() const noexcept;
-
     // The tuning the notes play (null: equal temperament, no tuning messages). Its tuning messages
     // are played in their place among the notes: the real-time forms retune sounding notes too.
     void setTuning (pig::LiveTuning* tuning) noexcept { liveTuning = tuning; }
