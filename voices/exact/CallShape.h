@@ -45,6 +45,20 @@ constexpr CallTraits callTraits[3] = {
       850.0f, 0.0f, 2300.0f, 0.0f, 3700.0f, 0.0f, 3.0f, 3.5f, 0.55f, 0.9f, 0.5f, 1.0f, 0.15f, 0.08f, 5.5f },
 };
 
+// The register's bounds for the call chosen by key ("Nach Alter"): keys below the first grunt, from
+// it up to the second they oink, from there on they squeal.
+constexpr int32_t lowestOinkKey = 48;
+constexpr int32_t lowestSquealKey = 72;
+
+// The call a key makes: the one chosen (1 grunt, 2 oink, 3 squeal), or for any other choice, such
+// as 0 ("Nach Alter"), the one of the key's register. The key number decides, whatever the tuning.
+inline int32_t callForKey (int32_t callChoice, int32_t note) noexcept
+{
+    if (callChoice >= grunt && callChoice <= squeal)
+        return callChoice;
+    return note < lowestOinkKey ? grunt : (note < lowestSquealKey ? oink : squeal);
+}
+
 inline const CallTraits& traitsOf (int32_t callType) noexcept
 {
     return callTraits[callType == grunt ? 0 : (callType == oink ? 1 : 2)];

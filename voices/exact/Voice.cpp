@@ -48,10 +48,7 @@ void Voice::start (const Controls& newControls, float newModWheel, int32_t newNo
     controls = newControls;
 
     // The call by register and the throat follow the key number, whatever the tuning.
-    if (controls.call >= grunt && controls.call <= squeal)
-        callType = controls.call;
-    else
-        callType = note < 48 ? grunt : (note < 72 ? oink : squeal);
+    callType = callForKey (controls.call, note);
 
     rng = seed;
 
