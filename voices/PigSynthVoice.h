@@ -69,6 +69,15 @@ public:
     static uint32_t seedFor (uint32_t noteCounter, int note) noexcept;
 
 private:
+    // The stages of startNote, in order.
+    void cutPreviousCall() noexcept;
+    void takeChannel (int pitchWheelPosition) noexcept;
+    void startPressure (float rate) noexcept;
+    void startGenerator (int note, float velocity, int region, float rate) noexcept;
+    void panByKey (int note) noexcept;
+    void handToLane (int region) noexcept;
+
+    bool isInZone() const noexcept;
     // Silences the lane of the current note, if the voice holds one, and lets it go.
     void leaveLane() noexcept;
     void setBend (float semitones) noexcept;
