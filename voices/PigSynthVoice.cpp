@@ -133,8 +133,8 @@ void PigSynthVoice::panByKey (int note) noexcept
     const float x = static_cast<float> (note - 60) / 48.0f;
     const float theta = x < -1.0f ? 0.5105088f
                                   : juce::MathConstants<float>::pi / 4.0f * (1.0f + 0.35f * std::min (x, 1.0f));
-    gainLeft = 0.42f * juce::MathConstants<float>::sqrt2 * ::cosf (theta);
-    gainRight = 0.42f * juce::MathConstants<float>::sqrt2 * ::sinf (theta);
+    gainLeft = pig::panLevel * juce::MathConstants<float>::sqrt2 * ::cosf (theta);
+    gainRight = pig::panLevel * juce::MathConstants<float>::sqrt2 * ::sinf (theta);
 }
 
 // The call just started goes on in the lane the bank picks; the voice's previous lane is silent by now.
@@ -239,7 +239,7 @@ void PigSynthVoice::render (Generator& generator, juce::AudioBuffer<float>& outp
         }
         else
         {
-            left[i] += 0.42f * s;
+            left[i] += pig::panLevel * s;
         }
 
         if (! generator.active)

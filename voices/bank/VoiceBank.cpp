@@ -339,16 +339,16 @@ void VoiceBank::refreshFrame (const Controls& controls, float modWheel) noexcept
 
     const float rate = frame.sampleRate;
     frame.dt = static_cast<float> (controlInterval) / rate;
-    frame.breathGateCoef = smoothingCoefficient (0.012f, rate);
+    frame.breathGateCoef = breathGateCoefficientFor (rate);
     frame.attackStep = attackStepFor (controls.spike, rate);
     frame.releaseFactor = releaseFactorFor (controls.release, rate);
-    frame.syntheticMeanSquareCoef = smoothingCoefficient (0.02f, rate);
-    frame.noiseCoef = 1.0f - ::expf (-4398.23f / rate);
-    frame.sampleMeanSquareCoef = smoothingCoefficient (0.05f, rate);
-    frame.followerAttack = smoothingCoefficient (0.004f, rate);
-    frame.followerRelease = smoothingCoefficient (0.06f, rate);
-    frame.ageSpeed = ::exp2f (-0.5f * controls.age);
-    frame.jitterTicks = static_cast<int32_t> (0.11f * rate * 0.0625f);
+    frame.syntheticMeanSquareCoef = smoothingCoefficient (callLoudnessTime, rate);
+    frame.noiseCoef = noiseCoefficientFor (rate);
+    frame.sampleMeanSquareCoef = smoothingCoefficient (recordingLoudnessTime, rate);
+    frame.followerAttack = smoothingCoefficient (followerAttackTime, rate);
+    frame.followerRelease = smoothingCoefficient (followerReleaseTime, rate);
+    frame.ageSpeed = ageSpeedFor (controls.age);
+    frame.jitterTicks = jitterTicksFor (rate);
     frame.pressureCoef = pressureCoefficientFor (rate);
 
     for (int32_t lane = 0; lane < numLanes; ++lane)
