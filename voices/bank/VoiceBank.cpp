@@ -187,7 +187,7 @@ void VoiceBank::startSynthetic (int32_t lane, const Voice& v, float gainLeft, fl
     L.jitter[lane] = v.jitter;
     L.jitterTarget[lane] = v.jitterTarget;
     L.chest[lane] = chestShare (v.note);
-    L.glideSettles[lane] = glideSettlesAfter (v.callType, v.keyPitch);
+    L.glideSettles[lane] = glideSettlesAfter (v.callType, v.keyPitch + v.pitchBend);
 
     L.throat[lane] = throatScale (v.controls.age, v.note);
 }
@@ -254,7 +254,9 @@ void VoiceBank::silence (int32_t lane) noexcept
 
 void VoiceBank::setPitchBend (int32_t lane, float semitones) noexcept
 {
+    // Where the glide stops counting depends on the pitch it is added to.
     synthetic->pitchBend[lane] = semitones;
+    synthetic->glideSettles[lane] = glideSettlesAfter (synthetic->callType[lane], synthetic->keyPitch[lane] + semitones);
     sampled->pitchBend[lane] = semitones;
 }
 
@@ -263,7 +265,7 @@ void VoiceBank::retune (int32_t lane, float keyPitch) noexcept
     if (synthetic->active[lane] != 0)
     {
         synthetic->keyPitch[lane] = keyPitch;
-        synthetic->glideSettles[lane] = glideSettlesAfter (synthetic->callType[lane], keyPitch);
+        synthetic->glideSettles[lane] = glideSettlesAfter (synthetic->callType[lane], keyPitch + synthetic->pitchBend[lane]);
     }
     if (sampled->active[lane] != 0)
     {

@@ -198,15 +198,16 @@ inline float glideOf (int32_t callType, float spike, float velocity, float t) no
 }
 
 // Seconds into a phrase after which the glide, at any spike and velocity, adds nothing to a pitch
-// anywhere within the pitch wheel's two semitones of the key's pitch: it is then below a quarter of
-// a unit in the last place of key pitch + bend, so that sum rounds back to itself.
-inline float glideSettlesAfter (int32_t callType, float keyPitch) noexcept
+// whose key pitch and bend come to keyAndBend (their sum as pitchOf adds them): the glide is then
+// below a quarter of a unit in the last place of that sum, so adding it rounds back to the sum. An
+// MPE bend may take the sum far below the key, even to 0, where the glide never stops counting.
+inline float glideSettlesAfter (int32_t callType, float keyAndBend) noexcept
 {
-    const float lowest = keyPitch - 2.0f;
-    if (! (lowest > 0.0f))
+    const float magnitude = std::fabs (keyAndBend);
+    if (! (magnitude > 0.0f && std::isfinite (magnitude)))
         return HUGE_VALF;
 
-    const double unit = std::ldexp (1.0, std::ilogb (lowest) - 23);
+    const double unit = std::ldexp (1.0, std::ilogb (magnitude) - 23);
     const CallTraits& call = traitsOf (callType);
     // The largest factor in front of the slowest exponential of the call's glide.
     const double size = std::fabs (static_cast<double> (call.slide) + call.slidePerSpike) + call.humpPerSpike;
