@@ -97,16 +97,20 @@ void BorstenharfeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                                            { return liveTuning.cue (data, size, cue); });
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
 
-    for (const auto metadata : midi)
-    {
-        const auto message = metadata.getMessage();
-        if (message.isControllerOfType (1))
-            sharedControls.modWheel = static_cast<float> (message.getControllerValue()) / 127.0f;
-    }
-
     const auto mpeRequest = mpeHandover.pendingRequest();
     if (mpeRequest)
         synthesiser.setMpeLayout (MpeLayout::unpacked (*mpeRequest));
+
+    // The block's modulation wheel, for every note outside the MPE zones (all of them without MPE):
+    // the last controller 1 of the block wins. In a zone the wheel is the notes' own (the synthesiser).
+    const auto& zones = synthesiser.getMpeLayout();
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        if (message.isControllerOfType (1) && zones.zoneOf (message.getChannel()) == nullptr)
+            sharedControls.modWheel = static_cast<float> (message.getControllerValue()) / 127.0f;
+    }
+
     synthesiser.renderNextBlock (buffer, midi, 0, numSamples);
     mpeHandover.played (synthesiser.getMpeLayout(), mpeRequest);
 

@@ -98,6 +98,7 @@ void PigSynthVoice::takeChannel (int pitchWheelPosition) noexcept
     for (int c = 1; c <= 16 && channel == 0; ++c)
         channel = isPlayingChannel (c) ? c : 0;
     ownWheel = pitchWheelPosition;
+    ownModulation = isInZone() ? mpe->modulationOf (channel) : -1.0f;
 }
 
 bool PigSynthVoice::isInZone() const noexcept
@@ -117,7 +118,7 @@ void PigSynthVoice::startGenerator (int note, float velocity, int region, float 
 {
     const uint32_t seed = seedFor (noteCounter, note);
     const float bend = isInZone() ? mpe->bendOf (channel, ownWheel) : pitchWheelToSemitones (ownWheel);
-    const float modWheel = shared->modWheel;
+    const float modWheel = getModulation();
     // What the key sounds; what is chosen by key (call, region, pan) stays with the key number.
     const float keyPitch = shared->tuning != nullptr ? shared->tuning->pitchOf (note) : static_cast<float> (note);
 
@@ -154,6 +155,8 @@ void PigSynthVoice::handToLane (int region) noexcept
         bank->startSynthetic (lane, synth, gainLeft, gainRight);
     if (pressure.isShaping())
         bank->startPressure (lane, pressure.gain);
+    if (ownModulation >= 0.0f)
+        bank->modulate (lane, ownModulation);
 }
 
 void PigSynthVoice::stopNote (float, bool allowTailOff)
@@ -192,6 +195,13 @@ void PigSynthVoice::bendTo (int wheel, float semitones) noexcept
     setBend (semitones);
 }
 
+void PigSynthVoice::modulateTo (float wheel) noexcept
+{
+    ownModulation = wheel;
+    if (bank != nullptr && lane >= 0)
+        bank->modulate (lane, wheel);
+}
+
 void PigSynthVoice::pressTo (float gain) noexcept
 {
     pressure.target = gain;
@@ -216,7 +226,7 @@ void PigSynthVoice::render (Generator& generator, juce::AudioBuffer<float>& outp
         return;
 
     generator.controls = shared->controls;
-    generator.modWheel = shared->modWheel;
+    generator.modWheel = getModulation();
 
     const int numChannels = outputBuffer.getNumChannels();
     if (numChannels == 0)

@@ -53,13 +53,14 @@ public:
     const MpeLayout& getMpeLayout() const noexcept { return mpe.getLayout(); }
 
     // MPE, where a zone plays (PigSynthesiserMpe.cpp): RPN 6 and RPN 0 set
-    // the zones; a member channel's wheel and pressure reach the notes held on it, a master's wheel,
-    // pedals and all-notes-off its whole zone. Every other channel plays as juce::Synthesiser plays it.
-    // A key the tuning leaves silent starts no note and takes no voice.
+    // the zones; a member channel's wheels and pressure reach the notes held on it, a master's wheels,
+    // pedals and all-notes-off its whole zone. Every other channel plays as juce::Synthesiser plays it,
+    // with the block's modulation wheel. A key the tuning leaves silent starts no note and takes no voice.
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void allNotesOff (int midiChannel, bool allowTailOff) override;
     void handlePitchWheel (int midiChannel, int wheelValue) override;
     void handleChannelPressure (int midiChannel, int channelPressureValue) override;
+    void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
     void handleSustainPedal (int midiChannel, bool isDown) override;
     void handleSostenutoPedal (int midiChannel, bool isDown) override;
 

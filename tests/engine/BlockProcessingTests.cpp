@@ -82,6 +82,23 @@ TEST (Processor, ModWheelTakesTheLastControllerOneOfTheBlockAndHolds)
     EXPECT_EQ (processor.getSharedControls().modWheel, 1.0f);
 }
 
+// Under MPE a zone's controller 1 belongs to its notes (the synthesiser's MPE tests): only the
+// channels outside the zones move the block's wheel.
+TEST (Processor, UnderMpeOnlyChannelsOutsideTheZonesMoveTheBlocksModWheel)
+{
+    BorstenharfeProcessor processor;
+    processor.setMpeLayout (MpeLayout::lowerZone (7));
+    processor.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (12, 1, 64), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (3, 1, 10), 100);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 20), 200);
+    renderBlock (processor, buffer, midi);
+    EXPECT_EQ (processor.getSharedControls().modWheel, 64.0f / 127.0f);
+}
+
 TEST (Processor, ParametersReachTheVoiceControlsEveryBlock)
 {
     BorstenharfeProcessor processor;

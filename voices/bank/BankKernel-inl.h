@@ -380,6 +380,15 @@ HWY_INLINE void resetOscillator (const MF tick, const Lanes<float>& phase, VF st
     storeWhere (moved, step, turnStep, base);
 }
 
+// Each lane's modulation wheel: its own where it has one (MPE), else the frame's.
+template <typename LanesType>
+HWY_INLINE VF modWheelOf (const LanesType& L, int32_t base, const BankFrame& F)
+{
+    const DF d;
+    const VF own = load (L.modWheel, base);
+    return hn::IfThenElse (hn::Lt (own, hn::Zero (d)), hn::Set (d, F.modWheel), own);
+}
+
 HWY_INLINE VF byCall (VI callType, float grunt, float oink, float squeal)
 {
     const DF d;

@@ -68,10 +68,12 @@ HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, 
     vibratoPhase = hn::IfThenElse (hn::Ge (vibratoPhase, one), hn::Sub (vibratoPhase, one), vibratoPhase);
     storeWhere (tick, vibratoPhase, L.vibratoPhase, base);
 
-    // The modulation wheel's 5 Hz vibrato; without the wheel it adds exactly nothing.
+    // The modulation wheel's vibrato; without the wheel it adds exactly nothing.
     VF pitch = hn::Add (load (L.keyPitch, base), load (L.pitchBend, base));
-    if (F.modWheel != 0.0f)
-        pitch = hn::Add (pitch, hn::Mul (hn::Set (d, wheelVibratoDepth * F.modWheel), clib::sinf (d, hn::Mul (hn::Set (d, twoPi), vibratoPhase))));
+    const VF modWheel = modWheelOf (L, base, F);
+    if (! hn::AllTrue (d, hn::Eq (modWheel, zero)))
+        pitch = hn::Add (pitch, hn::Mul (hn::Mul (hn::Set (d, wheelVibratoDepth), modWheel),
+                                         clib::sinf (d, hn::Mul (hn::Set (d, twoPi), vibratoPhase))));
     const VF speed = hn::Mul (hn::Set (d, F.ageSpeed), load (L.speedRatio, base));
     const MF afresh = tangentsAfresh (tick, L.tangentsUntilAfresh, base);
 

@@ -130,7 +130,8 @@ HWY_INLINE VF tunePitch (SyntheticLanes& L, int32_t base, const BankFrame& F, co
 
     const VF noteTime = load (L.noteTime, base);
     const VF fadeIn = hn::Min (hn::Max (hn::Div (hn::Sub (noteTime, hn::Set (d, vibratoFadeStart)), hn::Set (d, vibratoFadeLength)), zero), one);
-    const VF vibratoDepth = hn::Add (hn::Mul (fadeIn, PIG_BY_CALL (callType, vibratoDepth)), hn::Set (d, wheelVibratoDepth * F.modWheel));
+    const VF vibratoDepth = hn::Add (hn::Mul (fadeIn, PIG_BY_CALL (callType, vibratoDepth)),
+                                     hn::Mul (hn::Set (d, wheelVibratoDepth), modWheelOf (L, base, F)));
     VF vibratoPhase = hn::Add (load (L.vibratoPhase, base), hn::Mul (dt, PIG_BY_CALL (callType, vibratoRate)));
     vibratoPhase = hn::IfThenElse (hn::Ge (vibratoPhase, one), hn::Sub (vibratoPhase, one), vibratoPhase);
     storeWhere (tick, vibratoPhase, L.vibratoPhase, base);

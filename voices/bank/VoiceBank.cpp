@@ -138,6 +138,7 @@ void copyShared (LanesType& L, int32_t lane, const VoiceType& v, float gainLeft,
     L.gainRight[lane] = gainRight;
     L.pressure[lane] = 1.0f;
     L.pressureTarget[lane] = 1.0f;
+    L.modWheel[lane] = -1.0f;
 }
 } // namespace
 
@@ -284,6 +285,12 @@ void VoiceBank::pressTo (int32_t lane, float gain) noexcept
 {
     synthetic->pressureTarget[lane] = gain;
     sampled->pressureTarget[lane] = gain;
+}
+
+void VoiceBank::modulate (int32_t lane, float wheel) noexcept
+{
+    synthetic->modWheel[lane] = wheel;
+    sampled->modWheel[lane] = wheel;
 }
 
 bool VoiceBank::isSounding (int32_t lane) const noexcept

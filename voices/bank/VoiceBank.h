@@ -47,10 +47,13 @@ public:
     // glides to. A call starts at 1 unless given another.
     void startPressure (int32_t lane, float gain) noexcept;
     void pressTo (int32_t lane, float gain) noexcept;
+    // A call's own modulation wheel (MPE), which it follows instead of the one render () is given.
+    void modulate (int32_t lane, float wheel) noexcept;
     bool isSounding (int32_t lane) const noexcept;
 
     // Adds numSamples of every sounding lane into left and right (right null: mono, at 0.42), with the
-    // controls and mod wheel of this block. Returns the lanes whose call ended, one bit per lane.
+    // controls and mod wheel of this block (for the calls without a wheel of their own). Returns the
+    // lanes whose call ended, one bit per lane.
     uint32_t render (const Controls& controls, float modWheel, float* left, float* right, int32_t numSamples) noexcept;
 
     // Read-only views for tests.

@@ -47,6 +47,7 @@ struct SyntheticLanes
     Lanes<int32_t> callType, jitterCountdown;
     Lanes<float> note, keyPitch, velocity, pitchBend, phraseTime, noteTime, nextBreath, vibratoPhase, jitter, jitterTarget;
     Lanes<float> throat, chest, outputGain, nextDrive, nextDriveInverse, glideSettles;
+    Lanes<float> modWheel; // the call's own (MPE); below 0 it follows the frame's
 
     // Mixing: the pan and the gain a held note's pressure asks for (pig::NotePressure).
     Lanes<float> gainLeft, gainRight, pressure, pressureTarget;
@@ -67,6 +68,7 @@ struct SampleLanes
     // Control state.
     Lanes<uint32_t> rng;
     Lanes<float> note, keyPitch, velocity, pitchBend, phraseTime, nextBreath, vibratoPhase, speedRatio, throat;
+    Lanes<float> modWheel; // the call's own (MPE); below 0 it follows the frame's
     Lanes<float> baseFrequency; // of the region the lane plays
     Lanes<float> tunedArgument, tangent, nextDrive, nextDriveInverse;
     Lanes<int32_t> tangentsUntilAfresh;
