@@ -13,7 +13,7 @@ constexpr int numVoices = 32;
 
 BorstenharfeProcessor::BorstenharfeProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterState (*this, nullptr, juce::Identifier ("BORSTENHARFE"), createLayout())
+      parameterState (*this, nullptr, stateType(), createLayout())
 {
     callParam = parameterState.getRawParameterValue (pig::ids::call);
     spikeParam = parameterState.getRawParameterValue (pig::ids::spike);

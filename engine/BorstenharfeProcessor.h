@@ -3,6 +3,7 @@
 #include "engine/ChannelMessageFilter.h"
 #include "engine/HostValueAnnouncer.h"
 #include "engine/MpeHandover.h"
+#include "engine/StateRefusal.h"
 #include "engine/stall/StallAndGain.h"
 #include "engine/tuning/LoadedTuning.h"
 #include "voices/PigSynthesiser.h"
@@ -13,6 +14,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 
 // The instrument's audio engine: parameters, keyboard state, 32 pig voices, the stall reverb
 // and a smoothed tanh output stage. Per block it hands the knobs and the MIDI to the voices and
@@ -47,6 +50,20 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // A state blob as every door screens it (hosts through setStateInformation, the renderer's
+    // --state, the standalone's state files, the factory sounds): the document the processor would
+    // load, or why it refuses the blob. Nothing else hands outside bytes to JUCE's XML parser.
+    struct ScreenedState
+    {
+        std::unique_ptr<juce::XmlElement> document;
+        std::optional<StateRefusal> refusal;
+    };
+    static ScreenedState screenState (const void* data, int sizeInBytes);
+
+    // Loads a state as setStateInformation does, and says why it refused it, if it did; a refused
+    // blob changes nothing.
+    std::optional<StateRefusal> loadState (const void* data, int sizeInBytes);
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
@@ -79,6 +96,9 @@ public:
     const juce::AudioBuffer<float>& getSquealBuffer() const noexcept { return squealBuffer; }
 
 private:
+    // The type of the parameter state's tree, and the name of a state's root element.
+    static const juce::Identifier& stateType();
+
     void updateParameters();
     void loadSamples();
 
