@@ -31,7 +31,7 @@ if(TARGET borstenharfe-render)
             VERBATIM)
         list(APPEND BORSTENHARFE_MAN_PAGES ${BORSTENHARFE_MAN_DIR}/borstenharfe-render.1.gz)
     else()
-        message(WARNING "help2man not found: borstenharfe-render(1) is neither built nor installed (scripts/setup installs help2man)")
+        message(STATUS "help2man not found: borstenharfe-render(1) is neither built nor installed (scripts/setup test installs help2man)")
     endif()
 endif()
 

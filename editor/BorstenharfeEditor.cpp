@@ -2,6 +2,9 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/TuningFiles.h"
+#include "engine/ParameterIDs.h"
+
+#include <string_view>
 
 namespace
 {
@@ -12,17 +15,29 @@ struct KnobSpec
     const char* tooltip;
 };
 
-const std::array<KnobSpec, 9> knobSpecs { {
-    { "spike", "Stachel", "Wie scharf die Taste zusticht: Anschleifen und Attack" },
-    { "age", "Alter", u8"Rachengröße: vom Ferkel bis zum Eber" },
-    { "rough", "Rauheit", u8"Heiserkeit, Atemgeräusch und Sättigung" },
-    { "snout", "Schnauze", "Nasenanteil" },
-    { "breath", "Atem", u8"0 % hält den Ton, höher: Rufe in Stößen mit Luftholen" },
-    { "tune", u8"Tonschärfe", "Nur echte Schweine: 0 % Originalaufnahme, 100 % voll auf die Note gestimmt" },
-    { "release", "Ausklang", u8"Länge des Ausklangs beim Loslassen" },
-    { "stall", "Stall", "Raumanteil" },
-    { "gain", u8"Lautstärke", "Ausgangspegel" },
+// Left to right.
+constexpr std::array<KnobSpec, 9> knobSpecs { {
+    { pig::ids::spike, "Stachel", "Wie scharf die Taste zusticht: Anschleifen und Attack" },
+    { pig::ids::age, "Alter", u8"Rachengröße: vom Ferkel bis zum Eber" },
+    { pig::ids::rough, "Rauheit", u8"Heiserkeit, Atemgeräusch und Sättigung" },
+    { pig::ids::snout, "Schnauze", "Nasenanteil" },
+    { pig::ids::breath, "Atem", u8"0 % hält den Ton, höher: Rufe in Stößen mit Luftholen" },
+    { pig::ids::tune, u8"Tonschärfe", "Nur echte Schweine: 0 % Originalaufnahme, 100 % voll auf die Note gestimmt" },
+    { pig::ids::release, "Ausklang", u8"Länge des Ausklangs beim Loslassen" },
+    { pig::ids::stall, "Stall", "Raumanteil" },
+    { pig::ids::gain, u8"Lautstärke", "Ausgangspegel" },
 } };
+
+constexpr size_t knobIndex (std::string_view parameterID)
+{
+    for (size_t k = 0; k < knobSpecs.size(); ++k)
+        if (parameterID == knobSpecs[k].parameterID)
+            return k;
+    return knobSpecs.size();
+}
+
+constexpr size_t tuneKnob = knobIndex (pig::ids::tune);
+static_assert (tuneKnob < knobSpecs.size(), "the source switch dims the tune knob");
 
 struct ButtonSpec
 {
@@ -42,119 +57,58 @@ const std::array<ButtonSpec, 2> sourceButtonSpecs { {
     { u8"Echte Aufnahmen vom Grunzen bis zum Quieken, Stimmung über die Tonschärfe", juce::Button::ConnectedOnLeft },
 } };
 
-constexpr size_t tuneKnob = 5;
-
 juce::String utf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
 }
 
-juce::String choiceName (const juce::StringArray& choices, size_t index)
+void addCaption (juce::Component& parent, juce::Label& caption, const juce::String& text)
 {
-    return (int) index < choices.size() ? choices[(int) index] : juce::String();
+    caption.setText (text, juce::dontSendNotification);
+    caption.setJustificationType (juce::Justification::centredRight);
+    caption.setFont (velmora::font (12.0f, juce::Font::bold).withExtraKerningFactor (0.3f));
+    parent.addAndMakeVisible (caption);
+}
+
+// One segmented bar of buttons, one per choice of the attachment's parameter: a click chooses, the
+// parameter alone lights a button. A choice list shorter than the bar leaves the rest blank.
+template <size_t numButtons>
+void addChoiceButtons (juce::Component& parent, std::array<juce::TextButton, numButtons>& buttons,
+                       const std::array<ButtonSpec, numButtons>& specs, const juce::StringArray& choices,
+                       juce::ParameterAttachment& attachment)
+{
+    for (size_t i = 0; i < numButtons; ++i)
+    {
+        auto& button = buttons[i];
+        button.setButtonText ((int) i < choices.size() ? choices[(int) i] : juce::String());
+        button.setTitle (button.getButtonText());
+        button.setTooltip (utf8 (specs[i].tooltip));
+        button.setClickingTogglesState (false);
+        button.setConnectedEdges (specs[i].connectedEdges);
+        button.onClick = [&attachment, i] { attachment.setValueAsCompleteGesture ((float) i); };
+        parent.addAndMakeVisible (button);
+    }
 }
 } // namespace
 
 BorstenharfeEditor::BorstenharfeEditor (BorstenharfeProcessor& p)
     : juce::AudioProcessorEditor (p),
       processorRef (p),
-      stall (p.keyboardState, p.parameterState.getRawParameterValue ("call"), [&p] (int key) { return p.getTuning().keySounds (key); }),
+      stall (p.keyboardState, p.parameterState.getRawParameterValue (pig::ids::call),
+             [&p] (int key) { return p.getTuning().keySounds (key); }),
       keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
 {
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (content);
     content.addAndMakeVisible (stall);
 
-    const juce::URL website (editor_settings::website);
-    websiteLink.setURL (website);
-    websiteLink.setTooltip (website.getDomain());
-    websiteLink.setTitle ("Velmora Soft Website");
-    content.addAndMakeVisible (websiteLink);
-
-    callCaption.setText ("RUF", juce::dontSendNotification);
-    callCaption.setJustificationType (juce::Justification::centredRight);
-    callCaption.setFont (velmora::font (12.0f, juce::Font::bold).withExtraKerningFactor (0.3f));
-    content.addAndMakeVisible (callCaption);
-
-    auto& callParameter = *processorRef.parameterState.getParameter ("call");
-    const auto callChoices = callParameter.getAllValueStrings();
-    callAttachment = std::make_unique<juce::ParameterAttachment> (callParameter, [this] (float v) { showCall (v); });
-
-    for (size_t k = 0; k < callButtons.size(); ++k)
-    {
-        auto& button = callButtons[k];
-        button.setButtonText (choiceName (callChoices, k));
-        button.setTitle (button.getButtonText());
-        button.setTooltip (utf8 (callButtonSpecs[k].tooltip));
-        button.setClickingTogglesState (false);
-        button.setConnectedEdges (callButtonSpecs[k].connectedEdges);
-        button.onClick = [this, k] { callAttachment->setValueAsCompleteGesture ((float) k); };
-        content.addAndMakeVisible (button);
-    }
-
-    callAttachment->sendInitialUpdate();
-
-    for (size_t k = 0; k < knobs.size(); ++k)
-        addKnob (knobs[k], knobSpecs[k].parameterID, utf8 (knobSpecs[k].caption), utf8 (knobSpecs[k].tooltip));
-
-    sourceCaption.setText ("KLANG", juce::dontSendNotification);
-    sourceCaption.setJustificationType (juce::Justification::centredRight);
-    sourceCaption.setFont (velmora::font (12.0f, juce::Font::bold).withExtraKerningFactor (0.3f));
-    content.addAndMakeVisible (sourceCaption);
-
-    creditsLabel.setText (utf8 (editor_settings::recordingsCredits), juce::dontSendNotification);
-    creditsLabel.setColour (juce::Label::textColourId, juce::Colour (0xffa9bbd6));
-    creditsLabel.setJustificationType (juce::Justification::centredRight);
-    creditsLabel.setFont (velmora::font (10.5f, juce::Font::plain));
-    content.addChildComponent (creditsLabel);
-
-    auto& sourceParameter = *processorRef.parameterState.getParameter ("source");
-    const auto sourceChoices = sourceParameter.getAllValueStrings();
-    sourceAttachment = std::make_unique<juce::ParameterAttachment> (sourceParameter, [this] (float v) { showSource (v); });
-
-    for (size_t i = 0; i < sourceButtons.size(); ++i)
-    {
-        auto& button = sourceButtons[i];
-        button.setButtonText (choiceName (sourceChoices, i));
-        button.setTitle (button.getButtonText());
-        button.setConnectedEdges (sourceButtonSpecs[i].connectedEdges);
-        button.onClick = [this, i] { sourceAttachment->setValueAsCompleteGesture ((float) i); };
-        content.addAndMakeVisible (button);
-    }
-
-    for (size_t i = 0; i < sourceButtons.size(); ++i)
-        sourceButtons[i].setTooltip (utf8 (sourceButtonSpecs[i].tooltip));
-
-    // Sets the "tune" knob's state, so it must come after the knobs exist.
-    sourceAttachment->sendInitialUpdate();
-
-    keyboard.setAvailableRange (24, 96);
-    keyboard.setOctaveForMiddleC (4);
-    keyboard.setScrollButtonsVisible (false);
-    keyboard.setKeyPressBaseOctave (5);
-    keyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, juce::Colour (0xfff4f8ff));
-    keyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, juce::Colour (0xff030a18));
-    keyboard.setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId, juce::Colour (0x8c2f5f9e));
-    keyboard.setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, juce::Colour (0x592aa7ff));
-    keyboard.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId, juce::Colour (0xffff7a2a));
-    keyboard.setColour (juce::MidiKeyboardComponent::textLabelColourId, juce::Colour (0xff12386e));
-    keyboard.setColour (juce::MidiKeyboardComponent::shadowColourId, juce::Colour (0x59000000));
-    keyboard.setColour (juce::KeyboardComponentBase::upDownButtonBackgroundColourId, juce::Colour (0xff0a2147));
-    keyboard.setTitle ("Klaviatur");
-    // First in the focus order: the focus lands here when nothing in particular asks for it, and
-    // Tab goes on from here through the other controls.
-    keyboard.setExplicitFocusOrder (1);
-    content.addAndMakeVisible (keyboard);
-
-    // A click on a control leaves the computer keys on the keyboard, so a held key keeps sounding;
-    // Tab and screen readers still give every control the focus.
-    websiteLink.setMouseClickGrabsKeyboardFocus (false);
-    for (auto& button : sourceButtons)
-        button.setMouseClickGrabsKeyboardFocus (false);
-    for (auto& button : callButtons)
-        button.setMouseClickGrabsKeyboardFocus (false);
-    for (auto& knob : knobs)
-        knob.slider.setMouseClickGrabsKeyboardFocus (false);
+    addWebsiteLink();
+    addCallButtons();
+    addKnobs();
+    // Dims the tune knob, so it comes after the knobs.
+    addSourceSwitch();
+    addKeyboard();
+    keepTheKeysOnTheKeyboard();
 
     // The tip's rounded corners show the panel behind them.
     tooltipWindow.setOpaque (false);
@@ -170,6 +124,31 @@ BorstenharfeEditor::BorstenharfeEditor (BorstenharfeProcessor& p)
 BorstenharfeEditor::~BorstenharfeEditor()
 {
     setLookAndFeel (nullptr);
+}
+
+void BorstenharfeEditor::addWebsiteLink()
+{
+    const juce::URL website (editor_settings::website);
+    websiteLink.setURL (website);
+    websiteLink.setTooltip (website.getDomain());
+    websiteLink.setTitle ("Velmora Soft Website");
+    content.addAndMakeVisible (websiteLink);
+}
+
+void BorstenharfeEditor::addCallButtons()
+{
+    addCaption (content, callCaption, "RUF");
+
+    auto& parameter = *processorRef.parameterState.getParameter (pig::ids::call);
+    callAttachment = std::make_unique<juce::ParameterAttachment> (parameter, [this] (float v) { showCall (v); });
+    addChoiceButtons (content, callButtons, callButtonSpecs, parameter.getAllValueStrings(), *callAttachment);
+    callAttachment->sendInitialUpdate();
+}
+
+void BorstenharfeEditor::addKnobs()
+{
+    for (size_t k = 0; k < knobs.size(); ++k)
+        addKnob (knobs[k], knobSpecs[k].parameterID, utf8 (knobSpecs[k].caption), utf8 (knobSpecs[k].tooltip));
 }
 
 void BorstenharfeEditor::addKnob (Knob& knob, const juce::String& parameterID, const juce::String& caption,
@@ -191,6 +170,62 @@ void BorstenharfeEditor::addKnob (Knob& knob, const juce::String& parameterID, c
 
     knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         processorRef.parameterState, parameterID, slider);
+}
+
+void BorstenharfeEditor::addSourceSwitch()
+{
+    addCaption (content, sourceCaption, "KLANG");
+
+    creditsLabel.setText (utf8 (editor_settings::recordingsCredits), juce::dontSendNotification);
+    creditsLabel.setColour (juce::Label::textColourId, juce::Colour (0xffa9bbd6));
+    creditsLabel.setJustificationType (juce::Justification::centredRight);
+    creditsLabel.setFont (velmora::font (10.5f, juce::Font::plain));
+    content.addChildComponent (creditsLabel);
+
+    auto& parameter = *processorRef.parameterState.getParameter (pig::ids::source);
+    sourceAttachment = std::make_unique<juce::ParameterAttachment> (parameter, [this] (float v) { showSource (v); });
+    addChoiceButtons (content, sourceButtons, sourceButtonSpecs, parameter.getAllValueStrings(), *sourceAttachment);
+    sourceAttachment->sendInitialUpdate();
+}
+
+void BorstenharfeEditor::addKeyboard()
+{
+    keyboard.setAvailableRange (24, 96);
+    keyboard.setOctaveForMiddleC (4);
+    keyboard.setScrollButtonsVisible (false);
+    keyboard.setKeyPressBaseOctave (5);
+    keyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, juce::Colour (0xfff4f8ff));
+    keyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, juce::Colour (0xff030a18));
+    keyboard.setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId, juce::Colour (0x8c2f5f9e));
+    keyboard.setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, juce::Colour (0x592aa7ff));
+    keyboard.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId, juce::Colour (0xffff7a2a));
+    keyboard.setColour (juce::MidiKeyboardComponent::textLabelColourId, juce::Colour (0xff12386e));
+    keyboard.setColour (juce::MidiKeyboardComponent::shadowColourId, juce::Colour (0x59000000));
+    keyboard.setColour (juce::KeyboardComponentBase::upDownButtonBackgroundColourId, juce::Colour (0xff0a2147));
+    keyboard.setTitle ("Klaviatur");
+    // First in the focus order: the focus lands here when nothing in particular asks for it, and
+    // Tab goes on from here through the other controls.
+    keyboard.setExplicitFocusOrder (1);
+    content.addAndMakeVisible (keyboard);
+}
+
+// A click on a control leaves the computer keys on the keyboard, so a held key keeps sounding;
+// Tab and screen readers still give every control the focus.
+void BorstenharfeEditor::keepTheKeysOnTheKeyboard()
+{
+    websiteLink.setMouseClickGrabsKeyboardFocus (false);
+    for (auto& button : sourceButtons)
+        button.setMouseClickGrabsKeyboardFocus (false);
+    for (auto& button : callButtons)
+        button.setMouseClickGrabsKeyboardFocus (false);
+    for (auto& knob : knobs)
+        knob.slider.setMouseClickGrabsKeyboardFocus (false);
+}
+
+BorstenharfeEditor::Knob* BorstenharfeEditor::findKnob (std::string_view parameterID) noexcept
+{
+    const auto k = knobIndex (parameterID);
+    return k < knobs.size() ? &knobs[k] : nullptr;
 }
 
 void BorstenharfeEditor::showCall (float value)

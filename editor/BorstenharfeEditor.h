@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
 
 // The instrument's window content: one 980 x 680 panel scaled uniformly to the window. A Scala
 // scale or keyboard mapping dropped anywhere onto it tunes the instrument.
@@ -72,7 +73,8 @@ public:
     // Views for tests.
     Content& getContent() noexcept { return content; }
     PigStall& getStall() noexcept { return stall; }
-    Knob& getKnob (size_t index) noexcept { return knobs[index]; }
+    std::array<Knob, 9>& getKnobs() noexcept { return knobs; } // left to right
+    Knob* findKnob (std::string_view parameterID) noexcept;     // null when no knob drives it
     juce::TextButton& getCallButton (size_t index) noexcept { return callButtons[index]; }
     juce::TextButton& getSourceButton (size_t index) noexcept { return sourceButtons[index]; }
     const juce::Label& getCreditsLabel() const noexcept { return creditsLabel; }
@@ -81,6 +83,12 @@ public:
     juce::HyperlinkButton& getWebsiteLink() noexcept { return websiteLink; }
 
 private:
+    void addWebsiteLink();
+    void addCallButtons();
+    void addKnobs();
+    void addSourceSwitch();
+    void addKeyboard();
+    void keepTheKeysOnTheKeyboard();
     void addKnob (Knob& knob, const juce::String& parameterID, const juce::String& caption, const juce::String& tooltip);
     void showCall (float value);
     void showSource (float value);

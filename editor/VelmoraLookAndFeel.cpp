@@ -1,12 +1,24 @@
 #include "editor/VelmoraLookAndFeel.h"
 
-VelmoraLookAndFeel::KnobGeometry VelmoraLookAndFeel::knobGeometry (int x, int y, int width, int height)
+namespace
+{
+// Where a knob's parts sit inside its knob area.
+struct KnobGeometry
+{
+    float outerRadius; // R: half the smaller side after a 3 px inset
+    float arcRadius;   // r: track and value arc
+    float bodyRadius;  // k: the knob body
+    juce::Point<float> centre;
+};
+
+KnobGeometry knobGeometry (int x, int y, int width, int height)
 {
     const juce::Rectangle<float> area ((float) x + 3.0f, (float) y + 3.0f,
                                        (float) juce::jmax (width - 6, 0), (float) juce::jmax (height - 6, 0));
     const auto outer = juce::jmin (area.getWidth(), area.getHeight()) * 0.5f;
     return { outer, outer - 2.5f, outer - 9.0f, area.getCentre() };
 }
+} // namespace
 
 VelmoraLookAndFeel::VelmoraLookAndFeel()
 {

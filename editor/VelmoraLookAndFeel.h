@@ -8,17 +8,6 @@
 class VelmoraLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
-    // Where a knob's parts sit inside its knob area.
-    struct KnobGeometry
-    {
-        float outerRadius; // R: half the smaller side after a 3 px inset
-        float arcRadius;   // r: track and value arc
-        float bodyRadius;  // k: the knob body
-        juce::Point<float> centre;
-    };
-
-    static KnobGeometry knobGeometry (int x, int y, int width, int height);
-
     VelmoraLookAndFeel();
 
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;

@@ -47,7 +47,6 @@ void BorstenharfeProcessor::prepareToPlay (double sampleRate, int)
     stallAndGain.prepare (sampleRate, gainParam->load());
     keyboardState.reset();
     updateParameters();
-    hostValueAnnouncer.announce();
 }
 
 void BorstenharfeProcessor::loadSamples()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/ChannelMessageFilter.h"
-#include "engine/HostValueAnnouncer.h"
 #include "engine/MpeHandover.h"
 #include "engine/StateRefusal.h"
 #include "engine/stall/StallAndGain.h"
@@ -123,8 +122,6 @@ private:
     std::atomic<float>* gainParam = nullptr;
     std::atomic<float>* sourceParam = nullptr;
     std::atomic<float>* tuneParam = nullptr;
-
-    HostValueAnnouncer hostValueAnnouncer { *this, parameterState };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BorstenharfeProcessor)
 };

@@ -1,5 +1,6 @@
 #include "engine/BorstenharfeProcessor.h"
 #include "engine/ParameterIDs.h"
+#include "voices/exact/VoiceData.h"
 
 namespace
 {
@@ -41,6 +42,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout BorstenharfeProcessor::creat
 
     auto gainText = [] (float value, int) { return juce::String (value, 1) + " dB"; };
 
+    // The voices' controls start where the parameters do: the defaults live there alone.
+    constexpr pig::SharedControls fresh {};
+    constexpr auto defaults = fresh.controls;
+
     juce::NormalisableRange<float> releaseRange (0.01f, 2.0f, 0.001f);
     releaseRange.setSkewForCentre (0.25f);
 
@@ -48,25 +53,25 @@ juce::AudioProcessorValueTreeState::ParameterLayout BorstenharfeProcessor::creat
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { pig::ids::call, 1 },
                                                               "Ruf",
                                                               juce::StringArray { "Nach Alter", "Grunzen", "Oink", "Quieken" },
-                                                              0),
+                                                              defaults.call),
                 std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { pig::ids::source, 1 },
                                                               "Klang",
                                                               juce::StringArray { "Synthese", "Echte Schweine" },
-                                                              0),
-                percentParameter (pig::ids::tune, juce::CharPointer_UTF8 ("Tonsch\xc3\xa4rfe"), 0.7f),
-                percentParameter (pig::ids::spike, "Stachel", 0.6f),
+                                                              fresh.useRecordings ? 1 : 0),
+                percentParameter (pig::ids::tune, juce::CharPointer_UTF8 ("Tonsch\xc3\xa4rfe"), defaults.tune),
+                percentParameter (pig::ids::spike, "Stachel", defaults.spike),
                 std::make_unique<Float> (juce::ParameterID { pig::ids::age, 1 },
                                          "Alter",
                                          juce::NormalisableRange<float> (-1.0f, 1.0f, 0.001f, 1.0f),
-                                         0.0f,
+                                         defaults.age,
                                          Attributes().withStringFromValueFunction (ageText)),
-                percentParameter (pig::ids::rough, "Rauheit", 0.35f),
-                percentParameter (pig::ids::snout, "Schnauze", 0.5f),
-                percentParameter (pig::ids::breath, "Atem", 0.0f),
+                percentParameter (pig::ids::rough, "Rauheit", defaults.rough),
+                percentParameter (pig::ids::snout, "Schnauze", defaults.snout),
+                percentParameter (pig::ids::breath, "Atem", defaults.breath),
                 std::make_unique<Float> (juce::ParameterID { pig::ids::release, 1 },
                                          "Ausklang",
                                          releaseRange,
-                                         0.18f,
+                                         defaults.release,
                                          Attributes().withStringFromValueFunction (releaseText)),
                 percentParameter (pig::ids::stall, "Stall", 0.18f),
                 std::make_unique<Float> (juce::ParameterID { pig::ids::gain, 1 },

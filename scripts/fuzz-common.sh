@@ -12,12 +12,7 @@ build="$root/build-fuzz"
 fuzz() {
   local target=$1 name=$2 seeds=$3 seconds=$4
   shift 4
-  if ! command -v clang++ >/dev/null; then
-    echo "fuzzing needs clang and its libFuzzer run-time: run scripts/setup" >&2
-    exit 1
-  fi
-
-  export CCACHE_SLOPPINESS=time_macros CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
+  "$root/scripts/setup" fuzz   # clang and its libFuzzer run-time
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBORSTENHARFE_FUZZ=ON -DBORSTENHARFE_TESTS=OFF -DBORSTENHARFE_BENCHMARKS=OFF >/dev/null
   cmake --build "$build" -j2 --target "$target"

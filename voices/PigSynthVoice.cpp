@@ -141,7 +141,7 @@ void PigSynthVoice::panByKey (int note) noexcept
 // The call just started goes on in the lane the bank picks; the voice's previous lane is silent by now.
 void PigSynthVoice::handToLane (int region) noexcept
 {
-    lane = bank->pickLane();
+    lane = bank->pickLane (useSample);
     // A bank has a lane for every voice.
     jassert (lane >= 0);
     if (lane < 0)

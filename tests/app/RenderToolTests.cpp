@@ -1,5 +1,6 @@
 #include "app/FactorySounds.h"
 #include "support/ProcessorFixture.h"
+#include "support/TemporaryFolder.h"
 #include "tools/render/RenderTool.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -38,18 +39,10 @@ ToolRun runTool (const std::vector<std::string>& arguments)
 class RenderTool : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("borstenharfe-render-test", "", false);
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
     std::string path (const char* name) const { return folder.getChildFile (name).getFullPathName().toStdString(); }
 
-    juce::File folder;
+    testing_support::TemporaryFolder temporary { "borstenharfe-render-test" };
+    const juce::File& folder = temporary.folder;
 };
 
 struct WavHeader
@@ -178,6 +171,11 @@ TEST_F (RenderTool, BadArgumentsExitWithTwoAndWriteNothing)
         { { "--note", "60", "/proc/borstenharfe.wav" }, "OUT.wav" },
         { { "--note", "60", "--sample-rate", "7999", out }, "--sample-rate" },
         { { "--note", "60", "--sample-rate", "384001", out }, "--sample-rate" },
+        { { "--note", "60", "--sample-rate", "nan", out }, "--sample-rate" }, // strtod would take these
+        { { "--note", "60", "--tail", "inf", out }, "--tail" },
+        { { "--note", "60", "--tail", "0x10", out }, "--tail" },
+        { { "--note", "60", "--block", "abc", out }, "--block" },
+        { { "--list-presets", "--format", "s8" }, "--format" },
         { { "--note", "60", "--block", "0", out }, "--block" },
         { { "--note", "60", "--block", "65537", out }, "--block" },
         { { "--note", "60", "--channels", "3", out }, "--channels" },

@@ -2,6 +2,7 @@
 
 #include "support/MeasuredPitch.h"
 #include "support/ProcessorFixture.h"
+#include "support/TemporaryFolder.h"
 #include "support/TuningMessages.h"
 #include "support/TuningTexts.h"
 #include "tools/render/RenderTool.h"
@@ -19,13 +20,6 @@ namespace
 class RenderTuning : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("borstenharfe-tuning-test", "", false);
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
 
     std::string write (const char* name, const std::string& bytes)
     {
@@ -63,7 +57,8 @@ protected:
         return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
     }
 
-    juce::File folder;
+    TemporaryFolder temporary { "borstenharfe-tuning-test" };
+    const juce::File& folder = temporary.folder;
 };
 
 // The recorded pig fully tuned to the key, held two seconds, without the room.

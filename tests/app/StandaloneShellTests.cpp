@@ -21,7 +21,7 @@ TEST (StandaloneShell, SettingsFileIsNamedAfterTheApplicationInTheUserFolder)
     EXPECT_EQ (options.filenameSuffix, ".settings");
     EXPECT_EQ (options.osxLibrarySubFolder, "Application Support");
     EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
-    EXPECT_EQ (options.millisecondsBeforeSaving, 3000);
+    EXPECT_LT (options.millisecondsBeforeSaving, 0) << "written by the program's autosave, not JUCE's timer";
    #if JUCE_LINUX
     EXPECT_EQ (options.getDefaultFile(),
                juce::File ("~/.config").getChildFile ("Borstenharfe.settings"));
@@ -101,7 +101,8 @@ TEST (StandaloneShell, ChoosingAFactorySoundLoadsItAndTheControlsFollow)
 
     EXPECT_EQ (testing_support::saveState (processor), factorySounds::named ("Alter Eber")->state);
     EXPECT_FLOAT_EQ (testing_support::rawValue (processor, "age"), 1.0f);
-    EXPECT_EQ (editor->getKnob (1).slider.getTextFromValue (editor->getKnob (1).slider.getValue()), "Eber");
+    auto& age = editor_testing::knob (*editor, "age").slider;
+    EXPECT_EQ (age.getTextFromValue (age.getValue()), "Eber");
     for (size_t k = 0; k < 4; ++k)
         EXPECT_EQ (editor->getCallButton (k).getToggleState(), k == 1) << "call button " << k;
 

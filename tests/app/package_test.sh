@@ -55,7 +55,7 @@ states=$(grep -c '^usr/share/borstenharfe/werksklaenge/[a-z0-9-]*\.state$' "$wor
 presets=$(grep -c '^usr/share/vst3/presets/Velmora Soft/Borstenharfe/.*\.vstpreset$' "$work/files.txt")
 [ "$states" = 12 ] && [ "$presets" = 12 ] && pass "12 factory sounds as state files and as VST3 presets" \
   || fail "$states state files and $presets VST3 presets, expected 12 each"
-grep -Eq 'lv2presets|vst3-presets$|snapshot|_tests|fuzz|bench' "$work/files.txt" && fail "build helpers in the package: $(grep -E 'lv2presets|snapshot|_tests|fuzz|bench' "$work/files.txt")"
+grep -Eq 'lv2turtle|vst3-presets$|snapshot|_tests|fuzz|bench' "$work/files.txt" && fail "build helpers in the package: $(grep -E 'lv2turtle|snapshot|_tests|fuzz|bench' "$work/files.txt")"
 
 # The copyright file names the project's licence and each recording's author and licence.
 dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/borstenharfe/copyright >"$work/copyright"

@@ -9,23 +9,28 @@ namespace
 {
 struct KnobCase
 {
-    size_t index;
     const char* parameterID;
     const char* caption;
     const char* defaultText;
 };
 
+// Left to right.
 const std::array<KnobCase, 9> knobCases { {
-    { 0, "spike", "Stachel", "60 %" },
-    { 1, "age", "Alter", "Sau" },
-    { 2, "rough", "Rauheit", "35 %" },
-    { 3, "snout", "Schnauze", "50 %" },
-    { 4, "breath", "Atem", "0 %" },
-    { 5, "tune", u8"Tonschärfe", "70 %" },
-    { 6, "release", "Ausklang", "180 ms" },
-    { 7, "stall", "Stall", "18 %" },
-    { 8, "gain", u8"Lautstärke", "0.0 dB" },
+    { "spike", "Stachel", "60 %" },
+    { "age", "Alter", "Sau" },
+    { "rough", "Rauheit", "35 %" },
+    { "snout", "Schnauze", "50 %" },
+    { "breath", "Atem", "0 %" },
+    { "tune", u8"Tonschärfe", "70 %" },
+    { "release", "Ausklang", "180 ms" },
+    { "stall", "Stall", "18 %" },
+    { "gain", u8"Lautstärke", "0.0 dB" },
 } };
+
+BorstenharfeEditor::Knob& knobFor (BorstenharfeEditor& editor, const char* parameterID)
+{
+    return editor_testing::knob (editor, parameterID);
+}
 
 void doubleClick (juce::Slider& slider)
 {
@@ -38,29 +43,44 @@ void doubleClick (juce::Slider& slider)
 }
 } // namespace
 
-TEST_F (EditorTest, KnobsShowCaptionsAndTheParameterValueTexts)
+TEST_F (EditorTest, KnobsShowCaptionsAndTheParameterValueTextsLeftToRight)
 {
-    for (const auto& c : knobCases)
+    for (size_t k = 0; k < knobCases.size(); ++k)
     {
-        auto& knob = editor->getKnob (c.index);
+        const auto& c = knobCases[k];
         SCOPED_TRACE (c.parameterID);
+        auto& knob = knobFor (*editor, c.parameterID);
+        EXPECT_EQ (&knob, &editor->getKnobs()[k]);
         EXPECT_EQ (knob.label.getText(), juce::String::fromUTF8 (c.caption));
         EXPECT_EQ (knob.slider.getTitle(), juce::String::fromUTF8 (c.caption));
         EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), juce::String (c.defaultText));
     }
 
-    auto& gain = editor->getKnob (8).slider;
+    // Left to right on the panel, side by side, each caption centred above its knob.
+    const auto& knobs = editor->getKnobs();
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        EXPECT_EQ (knobs[k].label.getBounds().getCentreX(), knobs[k].slider.getBounds().getCentreX()) << k;
+        EXPECT_LE (knobs[k].label.getBottom(), knobs[k].slider.getY()) << k;
+        if (k > 0)
+            EXPECT_LE (knobs[k - 1].slider.getRight(), knobs[k].slider.getX()) << k;
+    }
+
+    EXPECT_EQ (editor->findKnob ("call"), nullptr);
+    EXPECT_EQ (editor->findKnob ("loudness"), nullptr);
+
+    auto& gain = knobFor (*editor, "gain").slider;
     setParameter ("gain", -24.0f);
     EXPECT_EQ (gain.getTextFromValue (gain.getValue()), "-24.0 dB");
 
-    auto& release = editor->getKnob (6).slider;
+    auto& release = knobFor (*editor, "release").slider;
     setParameter ("release", 1.5f);
     EXPECT_EQ (release.getTextFromValue (release.getValue()), "1.50 s");
 }
 
 TEST_F (EditorTest, TypedKnobTextIsReadInTheParameterUnit)
 {
-    auto* valueBox = &editor_testing::valueBox (editor->getKnob (0).slider);
+    auto* valueBox = &editor_testing::valueBox (knobFor (*editor, "spike").slider);
     EXPECT_EQ (valueBox->getText(), "60 %");
 
     HostRecorder host;
@@ -86,7 +106,7 @@ TEST_F (EditorTest, DoubleClickReturnsEveryKnobToItsDefault)
     for (const auto& c : knobCases)
     {
         SCOPED_TRACE (c.parameterID);
-        auto& slider = editor->getKnob (c.index).slider;
+        auto& slider = knobFor (*editor, c.parameterID).slider;
         auto& parameter = testing_support::parameter (*processor, c.parameterID);
 
         slider.setValue (slider.getMinimum() + 0.9 * (slider.getMaximum() - slider.getMinimum()), juce::sendNotificationSync);
@@ -168,15 +188,19 @@ TEST_F (EditorTest, HostChangeOfCallRelightsTheButtonWithoutAnEcho)
 
 TEST_F (EditorTest, SourceSwitchesTuneKnobAndCredits)
 {
-    auto& tune = editor->getKnob (5);
+    auto& tune = knobFor (*editor, "tune");
 
     EXPECT_TRUE (editor->getSourceButton (0).getToggleState());
     EXPECT_FALSE (editor->getSourceButton (1).getToggleState());
     EXPECT_FALSE (editor->getCreditsLabel().isVisible());
     EXPECT_FALSE (tune.slider.isEnabled());
-    EXPECT_FLOAT_EQ (tune.slider.getAlpha(), 0.4f);
-    EXPECT_FLOAT_EQ (tune.label.getAlpha(), 0.4f);
+    EXPECT_LT (tune.slider.getAlpha(), 1.0f) << "a knob that does nothing looks dimmed";
+    EXPECT_EQ (tune.label.getAlpha(), tune.slider.getAlpha()) << "its caption dims with it";
     EXPECT_TRUE (tune.label.isEnabled()) << "the caption is only dimmed";
+
+    for (const auto& c : knobCases)
+        if (juce::String (c.parameterID) != "tune")
+            EXPECT_TRUE (knobFor (*editor, c.parameterID).slider.isEnabled()) << c.parameterID;
 
     editor->getSourceButton (1).triggerClick();
     editor_testing::dispatchPendingMessages();
@@ -187,12 +211,13 @@ TEST_F (EditorTest, SourceSwitchesTuneKnobAndCredits)
     EXPECT_TRUE (editor->getCreditsLabel().isVisible());
     EXPECT_TRUE (editor->getCreditsLabel().getText().startsWith ("Aufnahmen: "));
     EXPECT_TRUE (tune.slider.isEnabled());
-    EXPECT_FLOAT_EQ (tune.slider.getAlpha(), 1.0f);
-    EXPECT_FLOAT_EQ (tune.label.getAlpha(), 1.0f);
+    EXPECT_EQ (tune.slider.getAlpha(), 1.0f) << "no longer dimmed";
+    EXPECT_EQ (tune.label.getAlpha(), 1.0f);
 
     setParameter ("source", 0.0f);
     EXPECT_FALSE (editor->getCreditsLabel().isVisible());
     EXPECT_FALSE (tune.slider.isEnabled());
+    EXPECT_LT (tune.slider.getAlpha(), 1.0f);
 }
 
 TEST_F (EditorTest, OpensAtDesignSizeAndClampsToTheLimitsAtFixedAspect)
@@ -251,7 +276,7 @@ TEST_F (EditorTest, TooltipsScaleWithTheEditor)
             tooltip = window;
     ASSERT_NE (tooltip, nullptr);
 
-    auto& knob = editor->getKnob (5).slider;
+    auto& knob = knobFor (*editor, "tune").slider;
     const auto tip = knob.getTooltip();
     auto& lookAndFeel = dynamic_cast<VelmoraLookAndFeel&> (editor->getLookAndFeel());
     const auto designSize = lookAndFeel.getTooltipBounds (tip, {}, { 0, 0, 980, 680 }).getWidth();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/BorstenharfeEditor.h"
+#include "support/MessageLoop.h"
 #include "support/ProcessorFixture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,13 +10,8 @@
 
 #include <memory>
 #include <stdexcept>
-
-namespace juce
-{
-// The Linux message loop's own dispatcher; JUCE 7 builds without modal loops, so tests call it
-// directly to deliver posted messages such as a button's click.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include <string>
+#include <string_view>
 
 namespace editor_testing
 {
@@ -35,6 +31,15 @@ inline juce::Label& valueBox (juce::Slider& slider)
             return *label;
 
     throw std::runtime_error ("slider without value box");
+}
+
+// The knob that drives a parameter.
+inline BorstenharfeEditor::Knob& knob (BorstenharfeEditor& editor, std::string_view parameterID)
+{
+    if (auto* found = editor.findKnob (parameterID))
+        return *found;
+
+    throw std::runtime_error ("no knob for " + std::string (parameterID));
 }
 
 // Counts what the processor tells the host.

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+using testing_support::pumpUntil;
+
 using editor_testing::EditorTest;
 
 namespace
@@ -85,23 +87,6 @@ bool xdotool (juce::StringArray arguments)
     arguments.insert (0, "xdotool");
     juce::ChildProcess tool;
     return tool.start (arguments, 0) && tool.waitForProcessToFinish (5000) && tool.getExitCode() == 0;
-}
-
-// Delivers X events and JUCE messages until the condition holds, for at most three seconds.
-bool pumpUntil (const std::function<bool()>& condition)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 3000;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-
-    return true;
 }
 
 // Remembers where the last click went down and counts the clicks that have come up again.
@@ -196,7 +181,7 @@ const std::vector<ClickCase> controlsWithoutText {
     { "source button 0", [] (BorstenharfeEditor& e) -> juce::Component& { return e.getSourceButton (0); } },
     { "source button 1", [] (BorstenharfeEditor& e) -> juce::Component& { return e.getSourceButton (1); } },
     { "website link", [] (BorstenharfeEditor& e) -> juce::Component& { return e.getWebsiteLink(); } },
-    { "knob", [] (BorstenharfeEditor& e) -> juce::Component& { return e.getKnob (0).slider; } },
+    { "knob", [] (BorstenharfeEditor& e) -> juce::Component& { return e.getKnobs().front().slider; } },
 };
 } // namespace
 
@@ -222,7 +207,7 @@ TEST_F (EditorOnScreen, ComputerKeysPlayAfterAClickOnAnyControlWithoutText)
 
 TEST_F (EditorOnScreen, AValueBoxKeepsTheKeysWhileItsTextIsEditedAndGivesThemBackAfter)
 {
-    auto& box = editor_testing::valueBox (editor->getKnob (0).slider);
+    auto& box = editor_testing::valueBox (editor->getKnobs().front().slider);
 
     for (const auto* ending : { "Return", "Escape" })
     {
@@ -252,8 +237,8 @@ TEST_F (EditorOnScreen, TabStillReachesEveryControlAndAClickBringsTheKeysBack)
         controls.push_back (&editor->getSourceButton (i));
     for (size_t k = 0; k < 4; ++k)
         controls.push_back (&editor->getCallButton (k));
-    for (size_t k = 0; k < 9; ++k)
-        controls.push_back (&editor->getKnob (k).slider);
+    for (auto& knob : editor->getKnobs())
+        controls.push_back (&knob.slider);
 
     // The control that owns the focused component (a knob owns its value box and its text field).
     const auto focusedControl = [&]() -> juce::Component*

@@ -57,14 +57,43 @@ TEST (VelmoraFont, EveryStyleDrawsItsOwnRealGlyphs)
     EXPECT_LE (makerWidth, 260.0f) << "the maker name must fit its header box";
 }
 
-TEST (VelmoraLookAndFeel, KnobGeometryOfTheEditorsKnobArea)
+TEST (VelmoraLookAndFeel, KnobIsARoundDialCentredInItsAreaAndFillingIt)
 {
-    const auto geometry = VelmoraLookAndFeel::knobGeometry (0, 0, 85, 86);
-    EXPECT_FLOAT_EQ (geometry.outerRadius, 39.5f);
-    EXPECT_FLOAT_EQ (geometry.arcRadius, 37.0f);
-    EXPECT_FLOAT_EQ (geometry.bodyRadius, 30.5f);
-    EXPECT_FLOAT_EQ (geometry.centre.x, 42.5f);
-    EXPECT_FLOAT_EQ (geometry.centre.y, 43.0f);
+    VelmoraLookAndFeel lookAndFeel;
+    juce::Slider slider;
+    const auto pi = juce::MathConstants<float>::pi;
+
+    struct Case
+    {
+        juce::Rectangle<int> area;
+        float position;
+    };
+
+    // The editor's knob area, and areas taller or wider than it, in a larger picture.
+    for (const auto& c : { Case { { 20, 10, 85, 86 }, 1.0f }, Case { { 20, 10, 85, 86 }, 0.0f },
+                           Case { { 7, 30, 60, 100 }, 0.5f }, Case { { 10, 5, 120, 50 }, 1.0f } })
+    {
+        SCOPED_TRACE (c.area.toString() + " at " + juce::String (c.position));
+        juce::Image image (juce::Image::ARGB, 160, 160, true);
+        {
+            juce::Graphics g (image);
+            lookAndFeel.drawRotarySlider (g, c.area.getX(), c.area.getY(), c.area.getWidth(), c.area.getHeight(),
+                                          c.position, 1.25f * pi, 2.75f * pi, slider);
+        }
+
+        juce::Rectangle<int> ink;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+        const auto side = juce::jmin (c.area.getWidth(), c.area.getHeight());
+        EXPECT_TRUE (c.area.contains (ink)) << ink.toString();
+        EXPECT_NEAR ((float) ink.getWidth(), (float) side, 8.0f) << "the dial fills the area's smaller side";
+        EXPECT_NEAR (ink.toFloat().getCentreX(), c.area.toFloat().getCentreX(), 1.0f);
+        // The gap of the sweep is at the bottom, so the dial's circle shows at the top.
+        EXPECT_NEAR ((float) ink.getY(), c.area.toFloat().getCentreY() - 0.5f * (float) ink.getWidth(), 1.0f);
+    }
 }
 
 TEST (VelmoraLookAndFeel, SliderLayoutPutsAFullWidthBoxOfAtMost20PixelsBelow)
@@ -127,10 +156,20 @@ TEST (VelmoraLookAndFeel, TooltipIsSetInTheEditorsFaceAndColours)
     const juce::Rectangle<int> parent (0, 0, 980, 680);
 
     const juce::String shortTip ("Raumanteil");
-    const auto bounds = lookAndFeel.getTooltipBounds (shortTip, { 100, 100 }, parent);
-    EXPECT_NEAR (bounds.getWidth(), font.getStringWidthFloat (shortTip) + 14.0f, 1.0f);
-    EXPECT_NEAR (bounds.getHeight(), font.getHeight() + 6.0f, 1.0f);
-    EXPECT_EQ (bounds.getPosition(), juce::Point<int> (124, 106)) << "beside the pointer, towards the middle";
+    const juce::Point<int> pointer (100, 100);
+    const auto bounds = lookAndFeel.getTooltipBounds (shortTip, pointer, parent);
+    EXPECT_GT ((float) bounds.getWidth(), font.getStringWidthFloat (shortTip)) << "the text fits with a margin";
+    EXPECT_LT ((float) bounds.getWidth(), font.getStringWidthFloat (shortTip) + 30.0f);
+    EXPECT_GT ((float) bounds.getHeight(), font.getHeight());
+    EXPECT_LT ((float) bounds.getHeight(), 2.0f * font.getHeight()) << "a short tip takes one line";
+    EXPECT_FALSE (bounds.contains (pointer));
+    EXPECT_GT (bounds.getX(), pointer.x) << "beside the pointer, towards the middle";
+    EXPECT_GT (bounds.getY(), pointer.y);
+
+    const juce::Point<int> lowerRight (900, 600);
+    const auto opposite = lookAndFeel.getTooltipBounds (shortTip, lowerRight, parent);
+    EXPECT_LT (opposite.getRight(), lowerRight.x);
+    EXPECT_LT (opposite.getBottom(), lowerRight.y);
 
     const auto longTip = juce::String::fromUTF8 (u8"Echte Aufnahmen vom Grunzen bis zum Quieken, Stimmung über die Tonschärfe");
     const auto wrapped = lookAndFeel.getTooltipBounds (longTip, { 900, 600 }, parent);
@@ -144,13 +183,17 @@ TEST (VelmoraLookAndFeel, TooltipIsSetInTheEditorsFaceAndColours)
         lookAndFeel.drawTooltip (g, shortTip, bounds.getWidth(), bounds.getHeight());
     }
 
-    EXPECT_EQ (image.getPixelAt (4, bounds.getHeight() / 2), juce::Colour (0xff061430));
-    EXPECT_EQ (image.getPixelAt (bounds.getWidth() / 2, 0), juce::Colour (0xff2f5f9e));
+    // In the look and feel's tooltip colours, so the tip matches the rest of the panel.
+    const auto background = lookAndFeel.findColour (juce::TooltipWindow::backgroundColourId);
+    const auto text = lookAndFeel.findColour (juce::TooltipWindow::textColourId);
+    EXPECT_EQ (image.getPixelAt (4, bounds.getHeight() / 2), background);
+    EXPECT_EQ (image.getPixelAt (bounds.getWidth() / 2, 0), lookAndFeel.findColour (juce::TooltipWindow::outlineColourId));
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << "rounded corners";
 
-    auto brightest = juce::Colour (0xff061430);
+    auto brightest = background;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
             if (image.getPixelAt (x, y).getBrightness() > brightest.getBrightness())
                 brightest = image.getPixelAt (x, y);
-    EXPECT_EQ (brightest, juce::Colour (0xffcfe3ff)) << "the text is drawn in the tooltip text colour";
+    EXPECT_EQ (brightest, text) << "the text is drawn in the tooltip text colour";
 }

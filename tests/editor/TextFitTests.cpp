@@ -77,9 +77,9 @@ std::vector<TextBox> editorTexts (BorstenharfeEditor& editor)
             rows.push_back ({ "label " + label->getText().substring (0, 20), { label->getText() }, labelFont (*label),
                               labelTextArea (*label) });
 
-    for (size_t k = 0; k < 9; ++k)
+    for (auto& knob : editor.getKnobs())
     {
-        auto& slider = editor.getKnob (k).slider;
+        auto& slider = knob.slider;
         auto& box = editor_testing::valueBox (slider);
         rows.push_back ({ "value of " + slider.getTitle(), valueTexts (slider), labelFont (box), labelTextArea (box) });
     }

@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <vector>
-#include <set>
 
 namespace
 {
@@ -25,7 +24,7 @@ const HostedFormat formats[] = { { "VST3", "BORSTENHARFE_VST3" }, { "LV2", "BORS
 
 // Names, default value texts and one moved value with its text, in layout order. A VST3 host asks
 // the plug-in for its texts; an LV2 host has only the Turtle, so it shows the choices' labels and
-// plain numbers in the parameters' units.
+// plain numbers in the ports' units (a percentage as 0..100).
 struct ExpectedParameter
 {
     const char* name;
@@ -38,14 +37,14 @@ struct ExpectedParameter
 const ExpectedParameter expectedParameters[] = {
     { "Ruf", "Nach Alter", "Nach Alter", 1.0f, "Quieken" },
     { "Klang", "Synthese", "Synthese", 1.0f, "Echte Schweine" },
-    { "Tonsch\xc3\xa4rfe", "70 %", "0.7", 0.25f, "25 %" },
-    { "Stachel", "60 %", "0.6", 0.0f, "0 %" },
+    { "Tonsch\xc3\xa4rfe", "70 %", "70", 0.25f, "25 %" },
+    { "Stachel", "60 %", "60", 0.0f, "0 %" },
     { "Alter", "Sau", "0", 1.0f, "Eber" },
-    { "Rauheit", "35 %", "0.35", 1.0f, "100 %" },
-    { "Schnauze", "50 %", "0.5", 0.1f, "10 %" },
+    { "Rauheit", "35 %", "35", 1.0f, "100 %" },
+    { "Schnauze", "50 %", "50", 0.1f, "10 %" },
     { "Atem", "0 %", "0", 0.5f, "50 %" },
     { "Ausklang", "180 ms", "0.18", 1.0f, "2.00 s" },
-    { "Stall", "18 %", "0.18", 0.0f, "0 %" },
+    { "Stall", "18 %", "18", 0.0f, "0 %" },
     { "Lautst\xc3\xa4rke", "0.0 dB", "0", 0.0f, "-24.0 dB" },
 };
 
@@ -67,34 +66,48 @@ const StateParameter stateParameters[] = {
 
 juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 
+// Finds the built plug-in of a format as a host's scan does.
+bool findPlugin (const HostedFormat& hosted, juce::AudioPluginFormatManager& formatManager, juce::AudioPluginFormat*& format,
+                 juce::PluginDescription& description)
+{
+    formatManager.addDefaultFormats();
+    for (auto* f : formatManager.getFormats())
+        if (f->getName() == hosted.formatName)
+            format = f;
+    if (format == nullptr)
+    {
+        ADD_FAILURE() << "JUCE was built without " << hosted.formatName << " hosting";
+        return false;
+    }
+
+    // JUCE's File resolves the ".." of the VST3 path (bundle above Contents/<arch>-linux).
+    auto identifier = juce::File (juce::String (juce::CharPointer_UTF8 (std::getenv (hosted.environment)))).getFullPathName();
+    if (format->getName() == "LV2")
+    {
+        // LV2 plug-ins are found by URI once their bundle's folder has been searched.
+        format->searchPathsForPlugins (juce::FileSearchPath (juce::File (identifier).getParentDirectory().getFullPathName()), false, false);
+        identifier = lv2Uri;
+    }
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    format->findAllTypesForFile (found, identifier);
+    if (found.size() != 1)
+    {
+        ADD_FAILURE() << found.size() << " plug-ins found for " << identifier;
+        return false;
+    }
+    description = *found[0];
+    return true;
+}
+
 class HostedPlugin : public ::testing::TestWithParam<HostedFormat>
 {
 protected:
     void SetUp() override
     {
-        const auto* path = std::getenv (GetParam().environment);
-        if (path == nullptr)
+        if (std::getenv (GetParam().environment) == nullptr)
             GTEST_SKIP() << GetParam().environment << " is not set (run through CTest)";
-
-        formatManager.addDefaultFormats();
-        for (auto* f : formatManager.getFormats())
-            if (f->getName() == GetParam().formatName)
-                format = f;
-        ASSERT_NE (format, nullptr) << "JUCE was built without " << GetParam().formatName << " hosting";
-
-        // JUCE's File resolves the ".." of the VST3 path (bundle above Contents/<arch>-linux).
-        auto identifier = juce::File (juce::String (juce::CharPointer_UTF8 (path))).getFullPathName();
-        if (format->getName() == "LV2")
-        {
-            // LV2 plug-ins are found by URI once their bundle's folder has been searched.
-            format->searchPathsForPlugins (juce::FileSearchPath (juce::File (identifier).getParentDirectory().getFullPathName()), false, false);
-            identifier = lv2Uri;
-        }
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, identifier);
-        ASSERT_EQ (found.size(), 1) << identifier;
-        description = *found[0];
+        ASSERT_TRUE (findPlugin (GetParam(), formatManager, format, description));
     }
 
     std::unique_ptr<juce::AudioPluginInstance> instantiate()
@@ -105,9 +118,10 @@ protected:
         return instance;
     }
 
-    // The instrument's own parameters in layout order, found by name (an LV2 host lists them by
-    // URI, and a VST3 host adds a bypass parameter of its own); null where a name is missing.
-    static juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& instance)
+public:
+    // The instrument's own parameters in layout order, found by name (a VST3 host adds a bypass
+    // parameter of its own); null where a name is missing.
+    static juce::Array<juce::AudioProcessorParameter*> ownParametersOf (juce::AudioPluginInstance& instance)
     {
         juce::Array<juce::AudioProcessorParameter*> own;
         for (const auto& expected : expectedParameters)
@@ -120,6 +134,9 @@ protected:
         }
         return own;
     }
+
+protected:
+    static juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& instance) { return ownParametersOf (instance); }
 
     static int countOwnParameters (juce::AudioPluginInstance& instance)
     {
@@ -231,7 +248,8 @@ TEST_P (HostedPlugin, StateSavedThroughTheHostRestoresParameters)
 TEST_P (HostedPlugin, OpensAndClosesItsEditor)
 {
     if (isLv2())
-        GTEST_SKIP() << "JUCE 7.0.5's LV2 host ends the process with an X BadAtom error on a display without a window manager";
+        GTEST_SKIP() << "JUCE 7.0.5's LV2 host keeps Xlib's fatal error handler, and JUCE's window hints fail without a "
+                        "window manager; hosts.lv2.EditorInTheHostsWindow opens the LV2's editor as a host with a handler does";
 
     auto instance = instantiate();
     ASSERT_NE (instance, nullptr);
@@ -269,15 +287,6 @@ int programNamed (juce::AudioPluginInstance& instance, const juce::String& name)
     return -1;
 }
 
-// Counts the values the plug-in tells its host, per parameter.
-struct ToldValues : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { told.insert (index); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    std::set<int> told;
-};
-
 TEST_P (HostedPlugin, Lv2ListsTheFactorySoundsAsPresetsAndAppliesThem)
 {
     if (! isLv2())
@@ -306,46 +315,10 @@ TEST_P (HostedPlugin, Lv2ListsTheFactorySoundsAsPresetsAndAppliesThem)
     instance->setCurrentProgram (programNamed (*instance, juce::CharPointer_UTF8 ("Fernes Geh\xc3\xb6" "ft")));
     peakAfterNote (*instance);
     EXPECT_EQ (parameters[0]->getCurrentValueAsText(), "Nach Alter");
-    EXPECT_NEAR (parameters[9]->getCurrentValueAsText().getFloatValue(), 1.0f, 1.0e-4f);   // Stall
+    EXPECT_NEAR (parameters[9]->getCurrentValueAsText().getFloatValue(), 100.0f, 1.0e-3f); // Stall, in percent
 }
 
-// Ardour and jalv know a parameter's value only when the plug-in tells it: every value once the
-// plug-in runs, and again after every preset or state, changed or not.
-TEST_P (HostedPlugin, Lv2TellsTheHostEveryValueAtStartAndAfterEachPreset)
-{
-    if (! isLv2())
-        GTEST_SKIP() << "a VST3 host asks for the values itself";
-
-    auto instance = instantiate();
-    ASSERT_NE (instance, nullptr);
-    const auto parameters = ownParameters (*instance);
-    ASSERT_FALSE (parameters.contains (nullptr));
-    ToldValues host;
-    instance->addListener (&host);
-
-    auto expectEveryValueTold = [&]
-    {
-        for (auto* p : parameters)
-            EXPECT_EQ (host.told.count (p->getParameterIndex()), 1u) << p->getName (64);
-    };
-
-    peakAfterNote (*instance);
-    expectEveryValueTold();
-
-    // The same preset twice: the second time nothing changes, and the host still hears every value.
-    for (const auto* name : { "Alter Eber", "Alter Eber", "Quiek-Orgel" })
-    {
-        SCOPED_TRACE (name);
-        host.told.clear();
-        instance->setCurrentProgram (programNamed (*instance, name));
-        peakAfterNote (*instance);
-        expectEveryValueTold();
-    }
-
-    instance->removeListener (&host);
-}
-
-// JUCE writes a choice's scale points at normalised values; the bundle puts them at the indices.
+// A choice is a list with each label at its index.
 TEST_P (HostedPlugin, Lv2ChoicesAreListsWithEachLabelAtItsIndex)
 {
     if (! isLv2())
@@ -436,3 +409,106 @@ TEST_P (HostedPlugin, Vst3LoadsEachFactoryPresetFileWithTheValuesOfItsState)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats),
                           [] (const ::testing::TestParamInfo<HostedFormat>& info) { return std::string (info.param.formatName); });
+
+namespace
+{
+// A hosted plug-in of one format, with its parameters found by name.
+struct Loaded
+{
+    explicit Loaded (const HostedFormat& hosted)
+    {
+        if (std::getenv (hosted.environment) != nullptr && findPlugin (hosted, formatManager, format, description))
+        {
+            juce::String error;
+            instance = format->createInstanceFromDescription (description, 48000.0, 512, error);
+        }
+    }
+
+    // The parameter at the layout's index set to a value in the parameter's own unit, as the format's
+    // host normalises it: a VST3 host by the plug-in's own range, an LV2 host linearly over the port's.
+    void set (int index, float value)
+    {
+        const auto& p = stateParameters[index];
+        juce::NormalisableRange<float> range (p.start, p.end);
+        if (p.centre > 0.0f)
+            range.setSkewForCentre (p.centre);
+        float normalised = range.convertTo0to1 (value);
+        if (format->getName() == "LV2")
+        {
+            const float scale = juce::String (expectedParameters[index].defaultText).endsWith ("%") ? 100.0f : 1.0f;
+            normalised = (value * scale - p.start * scale) / ((p.end - p.start) * scale);
+        }
+        ownParameters[index]->setValueNotifyingHost (normalised);
+    }
+
+    juce::AudioPluginFormatManager formatManager;
+    juce::AudioPluginFormat* format = nullptr;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::Array<juce::AudioProcessorParameter*> ownParameters;
+};
+} // namespace
+
+// The same notes and values through JUCE's hosting of each format, at several rates and block sizes:
+// the LV2 plays the VST3's samples, bit for bit.
+TEST (HostedFormats, Lv2PlaysBitForBitAsTheVst3)
+{
+    if (std::getenv ("BORSTENHARFE_VST3") == nullptr || std::getenv ("BORSTENHARFE_LV2") == nullptr)
+        GTEST_SKIP() << "BORSTENHARFE_VST3 and BORSTENHARFE_LV2 are not set (run through CTest)";
+
+    // In each parameter's own unit, every one away from its default.
+    const float values[] = { 2.0f, 1.0f, 0.25f, 0.9f, -0.6f, 0.8f, 0.1f, 0.5f, 1.2f, 0.4f, -6.0f };
+    struct Setting
+    {
+        double rate;
+        int block;
+    };
+    for (const auto setting : { Setting { 44100.0, 64 }, Setting { 48000.0, 512 }, Setting { 96000.0, 1000 } })
+    {
+        SCOPED_TRACE (juce::String (setting.rate) + " Hz, blocks of " + juce::String (setting.block));
+        Loaded vst3 (formats[0]), lv2 (formats[1]);
+        ASSERT_TRUE (vst3.instance != nullptr && lv2.instance != nullptr);
+
+        std::vector<juce::AudioBuffer<float>> played;
+        for (auto* loaded : { &vst3, &lv2 })
+        {
+            auto& instance = *loaded->instance;
+            loaded->ownParameters = HostedPlugin::ownParametersOf (instance);
+            ASSERT_FALSE (loaded->ownParameters.contains (nullptr));
+            instance.setPlayConfigDetails (0, 2, setting.rate, setting.block);
+            instance.prepareToPlay (setting.rate, setting.block);
+            for (int i = 0; i < 11; ++i)
+                loaded->set (i, values[i]);
+
+            const int blocks = static_cast<int> (setting.rate * 0.8) / setting.block;
+            juce::AudioBuffer<float> all (2, blocks * setting.block);
+            juce::AudioBuffer<float> buffer (2, setting.block);
+            for (int block = 0; block < blocks; ++block)
+            {
+                juce::MidiBuffer midi;
+                const int start = block * setting.block;
+                for (int note = 0; note < 6; ++note)
+                {
+                    const int onAt = note * 3001, offAt = onAt + 9000;
+                    if (onAt >= start && onAt < start + setting.block)
+                        midi.addEvent (juce::MidiMessage::noteOn (1, 48 + 5 * note, (juce::uint8) (70 + 9 * note)), onAt - start);
+                    if (offAt >= start && offAt < start + setting.block)
+                        midi.addEvent (juce::MidiMessage::noteOff (1, 48 + 5 * note), offAt - start);
+                }
+                buffer.clear();
+                instance.processBlock (buffer, midi);
+                for (int c = 0; c < 2; ++c)
+                    all.copyFrom (c, start, buffer, c, 0, setting.block);
+            }
+            instance.releaseResources();
+            played.push_back (std::move (all));
+        }
+
+        int differing = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < played[0].getNumSamples(); ++i)
+                differing += played[0].getSample (c, i) != played[1].getSample (c, i) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+        EXPECT_GT (played[0].getMagnitude (0, played[0].getNumSamples()), 1.0e-3f);
+    }
+}

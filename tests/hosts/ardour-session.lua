@@ -2,9 +2,11 @@
 -- backend), run by tests/hosts/ardour-check. It prints what Ardour reads of the plug-in's eleven
 -- values, one line per value:
 --   VALUE <stage> <id> <what Ardour reads, in the parameter's unit> <the sound's value>
--- and PRESETS <count>, LOADED <stage>, SKIPPED <stage> <why>, ERROR <what>.
+-- and PRESETS <count>, LOADED <stage>, SKIPPED <stage> <why>, ERROR <what>. Stages: instantiated,
+-- preset ("Alter Eber"), written (values set through Ardour's controls), reopened.
 -- Environment: FORMAT (lv2 | vst3), SESSION (a folder that does not exist yet), STAGE (create |
--- reopen), SOUNDS (resources/werksklaenge), LOAD_VST3_PRESETS (1 where the host can).
+-- reopen | plain, a session with the plug-in at its defaults), SOUNDS (resources/werksklaenge),
+-- LOAD_VST3_PRESETS (1 where the host can), EXPECT_REOPENED (written | eber | defaults).
 
 local format = os.getenv ("FORMAT")
 local folder = os.getenv ("SESSION")
@@ -13,21 +15,25 @@ local sounds = os.getenv ("SOUNDS")
 local lv2Uri = "https://velmorasoft.example/plugins/borstenharfe"
 local vst3Id = "ABCDEF019182FAEB566C6D7242687266"
 
--- The parameters with their names in a VST3 host and their ranges: a VST3 host reads normalised
--- values, an LV2 host the parameter's own unit.
+-- The parameters with their names in a host and their ranges: a VST3 host reads normalised values,
+-- an LV2 host the port's value, which is the parameter's own unit (a percentage's 0..1 as 0..100).
 local parameters = {
   { id = "call", name = "Ruf", first = 0, last = 3 },
   { id = "source", name = "Klang", first = 0, last = 1 },
-  { id = "tune", name = "Tonschärfe", first = 0, last = 1 },
-  { id = "spike", name = "Stachel", first = 0, last = 1 },
+  { id = "tune", name = "Tonschärfe", first = 0, last = 1, port = 100 },
+  { id = "spike", name = "Stachel", first = 0, last = 1, port = 100 },
   { id = "age", name = "Alter", first = -1, last = 1 },
-  { id = "rough", name = "Rauheit", first = 0, last = 1 },
-  { id = "snout", name = "Schnauze", first = 0, last = 1 },
-  { id = "breath", name = "Atem", first = 0, last = 1 },
+  { id = "rough", name = "Rauheit", first = 0, last = 1, port = 100 },
+  { id = "snout", name = "Schnauze", first = 0, last = 1, port = 100 },
+  { id = "breath", name = "Atem", first = 0, last = 1, port = 100 },
   { id = "release", name = "Ausklang", first = 0.01, last = 2, centre = 0.25 },
-  { id = "stall", name = "Stall", first = 0, last = 1 },
+  { id = "stall", name = "Stall", first = 0, last = 1, port = 100 },
   { id = "gain", name = "Lautstärke", first = -24, last = 6 },
 }
+
+-- What the host writes through its controls: every parameter away from the preset's value.
+local written = { call = 3, source = 1, tune = 0.333, spike = 0.9, age = -0.5, rough = 0.1, snout = 0.8,
+                  breath = 0.25, release = 1.2, stall = 0.6, gain = -6 }
 
 local function skew (p)
   if not p.centre then return 1 end
@@ -66,13 +72,26 @@ local function controlsOf (insert)
     if not control:isnil () then
       local name = control:name ()
       for _, p in ipairs (parameters) do
-        if (format == "lv2" and name == "property-" .. lv2Uri .. ":" .. p.id) or (format == "vst3" and name == p.name) then
+        if name == p.name then
           controls[p.id] = control
         end
       end
     end
   end
   return controls
+end
+
+-- A value in the parameter's unit as the format's control takes it.
+local function controlValue (p, v)
+  if format == "vst3" then return toNormalised (p, v) end
+  return v * (p.port or 1)
+end
+
+local function setControls (insert, values)
+  local controls = controlsOf (insert)
+  for _, p in ipairs (parameters) do
+    if controls[p.id] then controls[p.id]:set_value (controlValue (p, values[p.id]), PBD.GroupControlDisposition.NoGroup) end
+  end
 end
 
 local function report (label, insert, expected)
@@ -85,7 +104,7 @@ local function report (label, insert, expected)
       print (string.format ("VALUE %s %s missing %.6g", label, p.id, expected[p.id]))
     else
       local read = control:get_value ()
-      if format == "vst3" then read = fromNormalised (p, read) end
+      if format == "vst3" then read = fromNormalised (p, read) else read = read / (p.port or 1) end
       print (string.format ("VALUE %s %s %.6g %.6g", label, p.id, read, expected[p.id]))
     end
   end
@@ -105,7 +124,7 @@ local function instrument ()
   return nil
 end
 
-if stage == "create" then
+if stage == "create" or stage == "plain" then
   if create_session (folder, "borstenharfe", 48000) == nil then
     print ("ERROR cannot create the session")
     return
@@ -128,6 +147,12 @@ if stage == "create" then
   local count = 0
   for preset in plugin:get_info ():get_presets (false):iter () do count = count + 1 end
   print ("PRESETS " .. count)
+  if stage == "plain" then
+    report ("instantiated", insert, defaults)
+    Session:save_state ("", false, false, false, false, false)
+    close_session ()
+    return
+  end
 
   report ("instantiated", insert, defaults)
 
@@ -143,11 +168,10 @@ if stage == "create" then
     -- Without the preset, the host's own controls set the sound, so the reopened session still
     -- has something other than the defaults to keep.
     print ("SKIPPED preset " .. os.getenv ("VST3_PRESET_SKIP_REASON"))
-    local controls = controlsOf (insert)
-    for _, p in ipairs (parameters) do
-      if controls[p.id] then controls[p.id]:set_value (toNormalised (p, eber[p.id]), PBD.GroupControlDisposition.NoGroup) end
-    end
   end
+
+  setControls (insert, written)
+  report ("written", insert, written)
   Session:save_state ("", false, false, false, false, false)
   close_session ()
 else
@@ -159,7 +183,8 @@ else
   if insert == nil then
     print ("ERROR the reopened session has no plug-in")
   else
-    report ("reopened", insert, eber)
+    local expected = ({ written = written, eber = eber, defaults = defaults })[os.getenv ("EXPECT_REOPENED") or "written"]
+    report ("reopened", insert, expected)
   end
   Session:save_state ("", false, false, false, false, false)
   close_session ()

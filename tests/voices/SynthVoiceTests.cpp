@@ -1,4 +1,5 @@
 #include "voices/PigSynthVoice.h"
+#include "voices/exact/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -197,11 +198,42 @@ TEST (SynthVoice, SecondNoteOnSameVoiceGetsNewSeed)
 
 TEST (SynthVoice, SeedIsNeverZero)
 {
-    // counter * 0x9E3779B1 + note + 1 wraps to 0 for this counter and note.
-    const uint32_t inverse = 0x0e8b2f51u; // 0x9E3779B1 * inverse == 1 (mod 2^32)
-    const uint32_t counter = static_cast<uint32_t> (0u - 61u) * inverse;
-    EXPECT_EQ (PigSynthVoice::seedFor (counter, 60), 0x9E3779B9u);
-    EXPECT_EQ (PigSynthVoice::seedFor (1, 60), 0x9E3779B1u + 61u);
+    // xorshift32 never leaves a zero state: a zero seed would freeze every random draw of the note
+    // (breaths, flutter, jitter), so no note counter on any key may give one.
+    const auto seedIsLive = [] (uint32_t counter, int note)
+    {
+        uint32_t state = PigSynthVoice::seedFor (counter, note);
+        pig::draw (state);
+        return state != 0;
+    };
+
+    // Odd only: a modular inverse, so the counter that zeroes a linear mix can be solved for.
+    const auto inverse = [] (uint32_t odd)
+    {
+        uint32_t x = odd;
+        for (int i = 0; i < 5; ++i)
+            x *= 2u - odd * x;
+        return x;
+    };
+
+    for (int note = 0; note < 128; ++note)
+    {
+        for (uint32_t counter = 0; counter < 2048; ++counter)
+        {
+            ASSERT_TRUE (seedIsLive (counter, note)) << "note " << note << ", counter " << counter;
+            ASSERT_TRUE (seedIsLive (0u - counter, note)) << "note " << note << ", counter " << (0u - counter);
+        }
+
+        // Seeds that step evenly from one note on a key to the next pass zero once in 2^32 notes: there.
+        const uint32_t start = PigSynthVoice::seedFor (0, note);
+        const uint32_t step = PigSynthVoice::seedFor (1, note) - start;
+        if ((step & 1u) != 0)
+        {
+            const uint32_t wrap = (0u - start) * inverse (step);
+            for (const uint32_t counter : { wrap - 1u, wrap, wrap + 1u })
+                EXPECT_TRUE (seedIsLive (counter, note)) << "note " << note << ", counter " << counter;
+        }
+    }
 }
 
 TEST (SynthVoice, PanGainsFollowKeyWithConstantPower)

@@ -1,5 +1,7 @@
 #include "tools/snapshot/EditorSnapshot.h"
 
+#include "engine/ParameterIDs.h"
+
 #include <array>
 
 namespace snapshot
@@ -17,8 +19,8 @@ const std::array<int, 4> notesAcrossTheStall { 33, 60, 64, 100 };
 
 void holdKeysAcrossTheStall (BorstenharfeProcessor& processor, BorstenharfeEditor& editor)
 {
-    setValue (processor, "source", 1.0f);
-    setValue (processor, "call", 0.0f);
+    setValue (processor, pig::ids::source, 1.0f);
+    setValue (processor, pig::ids::call, 0.0f);
 
     for (const int note : notesAcrossTheStall)
         processor.keyboardState.noteOn (1, note, 1.0f);

@@ -14,8 +14,11 @@ namespace pig::bank
 uint32_t renderSynthetic (SyntheticLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept;
 uint32_t renderSamples (SampleLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept;
 
-// Lanes per vector of the kernels the processor runs; 0 where the bank cannot run (no SSSE3).
+// Lanes per vector of the kernel the processor runs for the synthetic pigs, and for the recorded
+// ones: they may differ, as each runs on the target fastest for it. 0 where the bank cannot run (no
+// SSSE3, or the exact voices forced).
 int32_t vectorLanes() noexcept;
+int32_t sampleVectorLanes() noexcept;
 
 // The rare control events that draw random numbers, taken by the exact voices' own code.
 void drawBreath (SyntheticLanes& lanes, int32_t lane, float breath) noexcept;

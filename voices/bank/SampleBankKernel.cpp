@@ -31,6 +31,35 @@ namespace HWY_NAMESPACE
 {
 #if HWY_TARGET != HWY_SCALAR
 
+// The comb's runs are turned in squares as wide as a vector, or half one of sixteen lanes.
+using DS = hn::CappedTag<float, 8>;
+using VS = hn::Vec<DS>;
+constexpr size_t squareWidth = hn::MaxLanes (DS());
+
+// Row i of every square as one vector, and a vector back into row i of every square.
+template <size_t squares>
+HWY_INLINE VF joinedRow (const VS (&rows)[squares][squareWidth], size_t i)
+{
+    if constexpr (squares == 1)
+        return rows[0][i];
+    else
+        return hn::Combine (DF(), rows[1][i], rows[0][i]);
+}
+
+template <size_t squares, class V>
+HWY_INLINE void splitRow (V v, VS (&rows)[squares][squareWidth], size_t i)
+{
+    if constexpr (squares == 1)
+    {
+        rows[0][i] = v;
+    }
+    else
+    {
+        rows[0][i] = hn::LowerHalf (DS(), v);
+        rows[1][i] = hn::UpperHalf (DS(), v);
+    }
+}
+
 // pig::SampleVoice::updateControl for the lanes in tick; a breath moves a lane's position back to the start.
 HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, const MF tick)
 {
@@ -216,16 +245,15 @@ struct SampleKernel
     // Over most stretches each lane's comb reads, and then writes, a run of neighbouring samples that
     // the stretch's writes do not reach: then they go as a few loads and stores per lane, turned
     // between lanes and samples, instead of a load per lane and sample. Whether the stretch is one of
-    // them: vectors of at most eight lanes (the blocks are turned as squares), whole blocks of lanes'
-    // width, taps one after the other (each sample's tap less its sample number, lowest and highest
-    // over the stretch, are the same), no lane's writes wrapping round its line, and in every sounding
-    // lane the reads neither wrapping nor meeting the writes.
+    // them: whole blocks of a square's width (the runs are turned as squares of at most eight lanes),
+    // taps one after the other (each sample's tap less its sample number, lowest and highest over the
+    // stretch, are the same), no lane's writes wrapping round its line, and in every sounding lane
+    // the reads neither wrapping nor meeting the writes.
     HWY_INLINE bool combRunsApart (MF alive, int32_t length, VI first, VI lowestLead, VI highestLead) const
     {
         const DF d;
         const DI di;
-        const int32_t n = static_cast<int32_t> (hn::Lanes (d));
-        if (hn::MaxLanes (d) > 8 || length % n != 0)
+        if (length % static_cast<int32_t> (hn::Lanes (DS())) != 0)
             return false;
         const VI runEnd = hn::Add (writeIndex, hn::Set (di, length));
         if (! hn::AllFalse (di, hn::Gt (runEnd, hn::Set (di, SampleVoice::delayLineSize))))
@@ -237,38 +265,46 @@ struct SampleKernel
         return hn::AllFalse (d, hn::AndNot (hn::RebindMask (d, apart), alive));
     }
 
-    // The comb over a stretch whose runs lie apart (combRunsApart), a block of lanes' width at a
+    // The comb over a stretch whose runs lie apart (combRunsApart), a block of a square's width at a
     // time: each lane's run of first taps and of second taps is loaded and turned into one vector of
     // lanes per sample, rung, and what the line takes in turned back and stored as a run per lane.
-    // Lanes that do not sound read and write runs of their own line too, so no lane needs a test.
+    // A vector of sixteen lanes is turned as two squares of eight, its halves. Lanes that do not
+    // sound read and write runs of their own line too, so no lane needs a test.
     template <typename Ring>
     HWY_INLINE void ringWindows (const BankFrame& F, int32_t length, VI first, Ring&& ring) const
     {
-        if constexpr (hn::MaxLanes (DF()) <= 8)
+        const DS ds;
+        constexpr size_t width = squareWidth;
+        constexpr size_t squares = hn::MaxLanes (DF()) / width;
+        alignas (64) int32_t line[hn::MaxLanes (DF())], from[hn::MaxLanes (DF())], to[hn::MaxLanes (DF())];
+        hn::Store (combBase, DI(), line);
+        hn::Store (first, DI(), from);
+        hn::Store (writeIndex, DI(), to);
+        for (int32_t block = 0; block < length; block += static_cast<int32_t> (width))
         {
-            const DF d;
-            const int32_t n = static_cast<int32_t> (hn::Lanes (d));
-            alignas (64) int32_t line[hn::MaxLanes (DF())], from[hn::MaxLanes (DF())], to[hn::MaxLanes (DF())];
-            hn::Store (combBase, DI(), line);
-            hn::Store (first, DI(), from);
-            hn::Store (writeIndex, DI(), to);
-            for (int32_t block = 0; block < length; block += n)
+            VS firstTaps[squares][width], secondTaps[squares][width], written[squares][width];
+            for (size_t q = 0; q < squares; ++q)
             {
-                VF firstTaps[8], secondTaps[8];
-                for (int32_t lane = 0; lane < n; ++lane)
+                for (size_t i = 0; i < width; ++i)
                 {
+                    const size_t lane = q * width + i;
                     const float* run = F.comb + line[lane] + from[lane] + block;
-                    firstTaps[lane] = hn::LoadU (d, run);
-                    secondTaps[lane] = hn::LoadU (d, run + 1);
+                    firstTaps[q][i] = hn::LoadU (ds, run);
+                    secondTaps[q][i] = hn::LoadU (ds, run + 1);
                 }
-                transposeSquare (d, firstTaps);
-                transposeSquare (d, secondTaps);
-                VF written[8];
-                for (int32_t i = 0; i < n; ++i)
-                    written[i] = ring (block + i, firstTaps[i], secondTaps[i]);
-                transposeSquare (d, written);
-                for (int32_t lane = 0; lane < n; ++lane)
-                    hn::StoreU (written[lane], d, F.comb + line[lane] + to[lane] + block);
+                transposeSquare (ds, firstTaps[q]);
+                transposeSquare (ds, secondTaps[q]);
+            }
+            for (size_t i = 0; i < width; ++i)
+                splitRow (ring (block + static_cast<int32_t> (i), joinedRow (firstTaps, i), joinedRow (secondTaps, i)), written, i);
+            for (size_t q = 0; q < squares; ++q)
+            {
+                transposeSquare (ds, written[q]);
+                for (size_t i = 0; i < width; ++i)
+                {
+                    const size_t lane = q * width + i;
+                    hn::StoreU (written[q][i], ds, F.comb + line[lane] + to[lane] + block);
+                }
             }
         }
     }
@@ -572,9 +608,15 @@ uint32_t RenderSamples (SampleLanes& lanes, const BankFrame& frame, float* left,
                                       [] (SampleLanes& L, int32_t base, const BankFrame& F, MF tick) { tickSample (L, base, F, tick); });
 }
 
+int32_t SampleVectorLanes()
+{
+    return static_cast<int32_t> (hn::Lanes (DF()));
+}
+
 #else
 
 uint32_t RenderSamples (SampleLanes&, const BankFrame&, float*, float*, int32_t) { return 0; }
+int32_t SampleVectorLanes() { return 0; }
 
 #endif
 } // namespace HWY_NAMESPACE
@@ -585,10 +627,16 @@ HWY_AFTER_NAMESPACE();
 namespace pig::bank
 {
 HWY_EXPORT (RenderSamples);
+HWY_EXPORT (SampleVectorLanes);
 
 uint32_t renderSamples (SampleLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept
 {
-    return PIG_DYNAMIC_DISPATCH (RenderSamples) (lanes, frame, left, right, numSamples);
+    return PIG_DYNAMIC_DISPATCH_AVX512 (RenderSamples) (lanes, frame, left, right, numSamples);
+}
+
+int32_t sampleVectorLanes() noexcept
+{
+    return PIG_DYNAMIC_DISPATCH_AVX512 (SampleVectorLanes)();
 }
 
 void drawBreath (SampleLanes& L, int32_t lane, float breath, double& position) noexcept

@@ -479,12 +479,12 @@ HWY_EXPORT (VectorLanes);
 
 uint32_t renderSynthetic (SyntheticLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept
 {
-    return PIG_DYNAMIC_DISPATCH (RenderSynthetic) (lanes, frame, left, right, numSamples);
+    return PIG_DYNAMIC_DISPATCH_AVX512 (RenderSynthetic) (lanes, frame, left, right, numSamples);
 }
 
 int32_t vectorLanes() noexcept
 {
-    return PIG_DYNAMIC_DISPATCH (VectorLanes)();
+    return PIG_DYNAMIC_DISPATCH_AVX512 (VectorLanes)();
 }
 
 void drawBreath (SyntheticLanes& L, int32_t lane, float breath) noexcept

@@ -305,9 +305,9 @@ bool VoiceBank::updatesWithNewCall (int32_t lane) const noexcept
     return (synthetic->active[lane] != 0 ? synthetic->controlCountdown[lane] : sampled->controlCountdown[lane]) <= 1;
 }
 
-int32_t VoiceBank::pickLane() const noexcept
+int32_t VoiceBank::pickLane (bool recorded) const noexcept
 {
-    const int32_t width = std::max (bank::vectorLanes(), 1);
+    const int32_t width = std::max (recorded ? bank::sampleVectorLanes() : bank::vectorLanes(), 1);
     int32_t best = -1, bestScore = 0;
     for (int32_t first = 0; first < numLanes; first += width)
     {

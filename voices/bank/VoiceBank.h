@@ -32,8 +32,9 @@ public:
     // The lane for a call starting now: a silent one, in a vector whose sounding lanes take their
     // control updates on the same samples as the new call where there is one, else in an empty
     // vector. A vector runs a control update whenever any of its lanes is due, so calls that keep in
-    // step share their updates. -1 only if every lane sounds.
-    int32_t pickLane() const noexcept;
+    // step share their updates. Vectors are as wide as the kernel that plays the call (recorded or
+    // synthetic) has them. -1 only if every lane sounds.
+    int32_t pickLane (bool recorded = false) const noexcept;
 
     void startSynthetic (int32_t lane, const Voice& started, float gainLeft, float gainRight) noexcept;
     // region: 0 grunt, 1 oink, 2 squeal, as given to setRecordings.

@@ -7,7 +7,8 @@ namespace pig
 
 struct KeyTuning;
 
-// The eight values a generator reads; they mirror the processor parameters of the same IDs.
+// The eight values a generator reads; they mirror the processor parameters of the same IDs, and
+// their initial values are those parameters' defaults (the processor's layout takes them from here).
 struct Controls
 {
     int32_t call = 0; // 0 by key, 1 grunt, 2 oink, 3 squeal
@@ -35,7 +36,8 @@ struct SampleRegion
 
 // The one block through which the processor feeds every voice: the knobs, the modulation wheel and
 // the source of this block, written on the audio thread at its start; and, set once before any audio
-// runs, the recordings' regions and the key tuning, which only the audio thread reads.
+// runs, the recordings' regions and the key tuning, which only the audio thread reads. A fresh block
+// holds the parameters' defaults, "source" included (useRecordings).
 struct SharedControls
 {
     Controls controls;

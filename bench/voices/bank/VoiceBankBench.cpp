@@ -116,7 +116,7 @@ void exactChord (benchmark::State& state, bool recorded)
     countVoiceSamples (state);
 }
 
-// The voice bank on one SIMD target.
+// The voice bank on one SIMD target, or (target 0) on those the engine dispatches to unforced.
 void bankChord (benchmark::State& state, bool recorded, int64_t target)
 {
     hwy::SetSupportedTargetsForTest (target);
@@ -154,7 +154,8 @@ void bankChord (benchmark::State& state, bool recorded, int64_t target)
     countVoiceSamples (state);
 }
 
-// One benchmark per SIMD target this processor runs, beside the exact voices.
+// One benchmark per SIMD target this processor runs and one for what the engine dispatches, beside
+// the exact voices.
 const bool registered = [] {
     for (const bool recorded : { false, true })
     {
@@ -169,6 +170,8 @@ const bool registered = [] {
                 benchmark::RegisterBenchmark (("chord32_bank/" + kind + "/" + hwy::TargetName (target)).c_str(),
                                               bankChord, recorded, target);
         }
+        if (pig::bank::vectorLanes() > 0)
+            benchmark::RegisterBenchmark (("chord32_bank/" + kind + "/dispatched").c_str(), bankChord, recorded, int64_t { 0 });
     }
     return true;
 }();

@@ -10,48 +10,9 @@ set -euo pipefail
 
 app=${1:?program}
 out=${2:?output folder}
-here=$(cd "$(dirname "$0")" && pwd)
-helper=("python3" "$here/settings_state.py")
-mkdir -p "$out"
-log="$out/standalone-e2e.log"
-: >"$log"
-
-for tool in Xvfb jackd jack_lsp jack_rec xdotool python3; do
-    command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed (scripts/setup installs it)"; exit 77; }
-done
-[ -x "$app" ] || { echo "FAIL: $app is not built"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/borstenharfe-e2e.XXXXXX")
-# shellcheck source=private_servers.sh
-source "$here/private_servers.sh"
-app_pid=
-
-say() { echo "e2e: $*" | tee -a "$log"; }
-fail() { say "FAIL: $*"; exit 1; }
-
-cleanup() {
-    local status=$?
-    set +e
-    stop_private_processes
-    cat "$work"/*.log >>"$log" 2>/dev/null
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# --- private servers ----------------------------------------------------------------------------
-start_private_servers "$work" 1280x1024x24 || fail "$failure"
-say "X display $DISPLAY, JACK server $JACK_DEFAULT_SERVER"
-
-export HOME="$work/home"
-mkdir -p "$HOME"
-settings="$HOME/.config/Borstenharfe.settings"
-
-start_app() {
-    start_standalone "$app" "$work/app-$1.log" || fail "$failure ($1 start)"
-    say "$1 start: window $window ${window_width}x${window_height}"
-}
+name=standalone-e2e
+# shellcheck source=standalone_session.sh
+source "$(dirname "$0")/standalone_session.sh"
 
 # The title bar's close button is the rightmost of JUCE's own title-bar buttons (26 px high).
 # On a busy machine a click can get lost (it failed once in a clean-clone run and never in dozens of
@@ -105,12 +66,9 @@ fi
 sounds "$peak" || fail "keys a, d, g gave a silent output"
 say "keys sounded through JACK"
 
-# A click on a button must leave the computer keys on the on-screen keyboard. The editor (980 x 680
-# at first start) sits at the bottom of the window between equal side borders; "Echte Schweine" is
-# centred at (866, 24) in it.
-border=$(((window_width - 980) / 2))
-top=$((window_height - 680 - border))
-xdotool mousemove --window "$window" $((border + 866)) $((top + 24)) click 1
+# A click on a button must leave the computer keys on the on-screen keyboard. "Echte Schweine" is
+# centred at (866, 24) in the editor.
+click_in_editor 866 24
 sleep 0.5
 peak=$(record "$work/after-click.wav" 4)
 say "peak while keys are held after a click on \"Echte Schweine\": $peak"

@@ -1,10 +1,12 @@
 #include "voices/bank/BankKernel.h"
 #include "voices/bank/VoiceBank.h"
 #include "voices/exact/CallShape.h"
+#include "voices/exact/SampleVoice.h"
 #include "voices/exact/Voice.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -13,51 +15,75 @@ namespace
 {
 constexpr float rate = 48000.0f;
 
-// Starts a synthetic call in the lane the bank picks, as a voice does.
-int32_t startCall (pig::VoiceBank& bank, int note)
+// A bank with a short looped recording for every region, so that it can play recorded calls too.
+struct Bank
 {
-    const int32_t lane = bank.pickLane();
+    std::vector<float> recording = std::vector<float> (4800);
+    pig::SharedControls shared;
+    pig::VoiceBank bank;
+
+    Bank()
+    {
+        for (size_t i = 0; i < recording.size(); ++i)
+            recording[i] = std::sin (0.05f * static_cast<float> (i));
+        shared.grunt = shared.oink = shared.squeal = { recording.data(), static_cast<int32_t> (recording.size()), rate, 382.0f, 0.02f, 0.09f };
+        bank.setRecordings (shared);
+        bank.setSampleRate (rate);
+    }
+};
+
+// Starts a call in the lane the bank picks, as a voice does.
+int32_t startCall (Bank& b, int note, bool recorded)
+{
+    const int32_t lane = b.bank.pickLane (recorded);
     if (lane < 0)
         return lane;
-    EXPECT_FALSE (bank.isSounding (lane)) << "picked a sounding lane";
-    pig::Voice voice;
-    voice.start (pig::Controls(), 0.0f, note, 0.8f, 0.0f, rate, 1u + static_cast<uint32_t> (note));
-    bank.startSynthetic (lane, voice, 0.3f, 0.3f);
+    EXPECT_FALSE (b.bank.isSounding (lane)) << "picked a sounding lane";
+    if (recorded)
+    {
+        pig::SampleVoice voice;
+        voice.start (pig::Controls(), 0.0f, &b.shared.grunt, note, 0.8f, 0.0f, rate, 1u + static_cast<uint32_t> (note));
+        b.bank.startSample (lane, voice, 0, 0.3f, 0.3f);
+    }
+    else
+    {
+        pig::Voice voice;
+        voice.start (pig::Controls(), 0.0f, note, 0.8f, 0.0f, rate, 1u + static_cast<uint32_t> (note));
+        b.bank.startSynthetic (lane, voice, 0.3f, 0.3f);
+    }
     return lane;
 }
 
 // Calls that take their control updates on the same samples share a vector of lanes, and calls out
 // of step with each other go to vectors of their own while there are empty ones; a full bank has no
-// lane to give.
-TEST (VoiceBankLanes, KeepCallsInStepTogetherAndNeverPickASoundingLane)
+// lane to give. Vectors are those of the kernel that plays the call.
+void keepsCallsInStep (bool recorded)
 {
-    const int32_t width = pig::bank::vectorLanes();
-    if (width <= 1)
-        GTEST_SKIP() << "this processor plays the exact voices";
-
-    pig::VoiceBank bank;
-    bank.setSampleRate (rate);
+    SCOPED_TRACE (recorded ? "recorded" : "synthetic");
+    const int32_t width = recorded ? pig::bank::sampleVectorLanes() : pig::bank::vectorLanes();
+    Bank b;
+    auto& bank = b.bank;
     std::vector<float> left (64), right (64);
     const auto render = [&] (int32_t samples) { bank.render (pig::Controls(), 0.0f, left.data(), right.data(), samples); };
 
     // A struck chord of all but two of a vector's lanes: its calls share one vector.
     std::vector<int32_t> struck;
     for (int i = 0; i < width - 2; ++i)
-        struck.push_back (startCall (bank, 40 + i));
+        struck.push_back (startCall (b, 40 + i, recorded));
     const int32_t chordVector = struck.front() / width;
     for (const int32_t lane : struck)
         EXPECT_EQ (lane / width, chordVector);
 
     // 5 samples later, out of step with the chord: not beside it but in a vector of their own.
     render (5);
-    const int32_t late = startCall (bank, 60);
-    const int32_t alsoLate = startCall (bank, 61);
+    const int32_t late = startCall (b, 60, recorded);
+    const int32_t alsoLate = startCall (b, 61, recorded);
     EXPECT_NE (late / width, chordVector);
     EXPECT_EQ (alsoLate / width, late / width);
 
     // 16 samples after the chord, in step with it again: beside it.
     render (11);
-    const int32_t inStep = startCall (bank, 62);
+    const int32_t inStep = startCall (b, 62, recorded);
     EXPECT_EQ (inStep / width, chordVector);
 
     // Every lane taken, each once, then none left.
@@ -66,9 +92,18 @@ TEST (VoiceBankLanes, KeepCallsInStepTogetherAndNeverPickASoundingLane)
     for (int note = 0; static_cast<int32_t> (taken.size()) < pig::VoiceBank::numLanes; ++note)
     {
         render (3);
-        EXPECT_TRUE (taken.insert (startCall (bank, 70 + note % 20)).second);
+        EXPECT_TRUE (taken.insert (startCall (b, 70 + note % 20, recorded)).second);
     }
-    EXPECT_EQ (bank.pickLane(), -1);
+    EXPECT_EQ (bank.pickLane (recorded), -1);
+}
+} // namespace
+
+TEST (VoiceBankLanes, KeepCallsInStepTogetherAndNeverPickASoundingLane)
+{
+    if (pig::bank::vectorLanes() <= 1)
+        GTEST_SKIP() << "this processor plays the exact voices";
+    keepsCallsInStep (false);
+    keepsCallsInStep (true);
 }
 
 // Where a bent note's sum of key and bend lies (MPE bends reach far below the key, even below pitch
@@ -123,5 +158,3 @@ TEST (VoiceBankLanes, PitchIsTheExactVoicesToTheLastBitForEveryBend)
                 }
             }
 }
-
-} // namespace
