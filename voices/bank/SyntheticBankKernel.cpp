@@ -453,7 +453,7 @@ struct SyntheticKernel
 uint32_t RenderSynthetic (SyntheticLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples)
 {
     return renderLanes<SyntheticKernel> (lanes, frame, left, right, numSamples,
-                                     [] (SyntheticLanes& L, int32_t base, const BankFrame& F, MF tick) { tickSynthetic (L, base, F, tick); });
+                                         [] (SyntheticLanes& L, int32_t base, const BankFrame& F, MF tick) { tickSynthetic (L, base, F, tick); });
 }
 
 int32_t VectorLanes()
