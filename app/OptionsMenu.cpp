@@ -44,7 +44,10 @@ bool loadFactorySound (int item, juce::AudioProcessor& processor)
     if (instrument != nullptr)
         instrument->getTuning().writeInto (tuning);
 
-    stateFile::loadBlob (processor, sounds[index].state);
+    // Built in from states this instrument wrote: never refused.
+    const auto failure = stateFile::loadBlob (processor, sounds[index].state, sounds[index].fileName);
+    jassert (! failure);
+    juce::ignoreUnused (failure);
 
     if (instrument != nullptr)
     {

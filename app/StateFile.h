@@ -19,9 +19,9 @@ struct Failure
 std::optional<Failure> save (juce::AudioProcessor& processor, const juce::File& file);
 std::optional<Failure> load (juce::AudioProcessor& processor, const juce::File& file);
 
-// What loading does once the file is read: hands the blob to the processor, which ignores a
-// foreign or damaged one silently.
-void loadBlob (juce::AudioProcessor& processor, const juce::MemoryBlock& blob);
+// What loading does once the file is read: hands the blob to the processor. A blob this instrument
+// refuses changes nothing, and the failure says why.
+std::optional<Failure> loadBlob (juce::AudioProcessor& processor, const juce::MemoryBlock& blob, const juce::String& fileName);
 
 // Shows a failure the way the standalone wrapper shows its own file errors.
 void showFailure (const Failure& failure);

@@ -1,5 +1,7 @@
 #include "editor/PigStall.h"
 
+#include "voices/exact/CallShape.h"
+
 #include <cmath>
 
 namespace
@@ -11,13 +13,7 @@ const std::array<const char*, 3> callWords { "Grunz!", "Oink!", "Quiiiek!" };
 
 size_t callWordIndex (int callChoice, int note)
 {
-    if (callChoice >= 1)
-        return (size_t) (juce::jmin (callChoice, 3) - 1);
-
-    if (note < 48)
-        return 0;
-
-    return note < 72 ? 1 : 2;
+    return static_cast<size_t> (pig::callForKey (callChoice, note) - pig::grunt);
 }
 
 juce::String noteName (int note)

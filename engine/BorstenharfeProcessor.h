@@ -2,8 +2,8 @@
 
 #include "engine/ChannelMessageFilter.h"
 #include "engine/MpeHandover.h"
-#include "engine/stall/StallReverb.h"
-#include "engine/stall/StallSleep.h"
+#include "engine/StateRefusal.h"
+#include "engine/stall/StallAndGain.h"
 #include "engine/tuning/LoadedTuning.h"
 #include "voices/PigSynthesiser.h"
 #include "voices/exact/VoiceData.h"
@@ -12,11 +12,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
-#include <array>
 #include <atomic>
+#include <memory>
+#include <optional>
 
 // The instrument's audio engine: parameters, keyboard state, 32 pig voices, the stall reverb
-// and a smoothed tanh output stage.
+// and a smoothed tanh output stage. Per block it hands the knobs and the MIDI to the voices and
+// their mix to the stall and the output gain.
 class BorstenharfeProcessor : public juce::AudioProcessor
 {
 public:
@@ -47,6 +49,20 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // A state blob as every door screens it (hosts through setStateInformation, the renderer's
+    // --state, the standalone's state files, the factory sounds): the document the processor would
+    // load, or why it refuses the blob. Nothing else hands outside bytes to JUCE's XML parser.
+    struct ScreenedState
+    {
+        std::unique_ptr<juce::XmlElement> document;
+        std::optional<StateRefusal> refusal;
+    };
+    static ScreenedState screenState (const void* data, int sizeInBytes);
+
+    // Loads a state as setStateInformation does, and says why it refused it, if it did; a refused
+    // blob changes nothing.
+    std::optional<StateRefusal> loadState (const void* data, int sizeInBytes);
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
@@ -73,31 +89,27 @@ public:
     // Read-only views for tests and tools; the audio thread owns these.
     const pig::SharedControls& getSharedControls() const noexcept { return sharedControls; }
     const PigSynthesiser& getSynthesiser() const noexcept { return synthesiser; }
-    bool isStallAsleep() const noexcept { return stallSleep.isAsleep(); }
-    const juce::Reverb& getReverb() const noexcept { return reverb; }
+    bool isStallAsleep() const noexcept { return stallAndGain.isAsleep(); }
+    const juce::Reverb& getReverb() const noexcept { return stallAndGain.getReverb(); }
     const juce::AudioBuffer<float>& getGruntBuffer() const noexcept { return gruntBuffer; }
     const juce::AudioBuffer<float>& getSquealBuffer() const noexcept { return squealBuffer; }
 
 private:
+    // The type of the parameter state's tree, and the name of a state's root element.
+    static const juce::Identifier& stateType();
+
     void updateParameters();
     void loadSamples();
-    void applyStallAndGain (juce::AudioBuffer<float>& buffer);
-    void applyStallAndGainInBank (juce::AudioBuffer<float>& buffer);
 
     PigSynthesiser synthesiser;
-    juce::Reverb reverb;
+    StallAndGain stallAndGain;
     juce::AudioBuffer<float> gruntBuffer;
     juce::AudioBuffer<float> squealBuffer;
     pig::SharedControls sharedControls;
-    float lastStall = -1.0f;
-    juce::SmoothedValue<float> gainSmoother;
-    StallReverb fastReverb; // the same stall, for the fast engine
     ChannelMessageFilter channelMessages;
     pig::LiveTuning liveTuning;
     LoadedTuning loadedTuning { liveTuning };
     MpeHandover mpeHandover;
-    StallSleep stallSleep;
-    std::array<float, 256> gainRamp {};
 
     std::atomic<float>* callParam = nullptr;
     std::atomic<float>* spikeParam = nullptr;

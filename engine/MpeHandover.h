@@ -22,8 +22,9 @@ public:
         return MpeLayout::unpacked (asked != none ? asked : playing.load());
     }
 
-    // Audio thread, at the start of a block: the zones asked for, if any.
-    std::optional<uint64_t> takeRequest() const noexcept
+    // Audio thread, at the start of a block: the zones asked for, if any. The request stays pending
+    // until played () reports it done.
+    std::optional<uint64_t> pendingRequest() const noexcept
     {
         const auto asked = requested.load();
         return asked != none ? std::optional<uint64_t> (asked) : std::nullopt;

@@ -209,15 +209,47 @@ void BorstenharfeProcessor::getStateInformation (juce::MemoryBlock& destData)
     }
 }
 
+const juce::Identifier& BorstenharfeProcessor::stateType()
+{
+    static const juce::Identifier type ("BORSTENHARFE");
+    return type;
+}
+
+BorstenharfeProcessor::ScreenedState BorstenharfeProcessor::screenState (const void* data, int sizeInBytes)
+{
+    // The framework's envelope (copyXmlToBinary): a magic number, the length of the text, the text.
+    constexpr juce::uint32 envelopeMagic = 0x21324356;
+    if (data == nullptr || sizeInBytes < 4 || juce::ByteOrder::littleEndianInt (data) != envelopeMagic)
+        return { nullptr, StateRefusal::notThisInstrument };
+    if (sizeInBytes <= 8 || static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4))) <= 0)
+        return { nullptr, StateRefusal::damaged };
+    switch (state_screen::verdictOn (state_screen::envelopeText (data, sizeInBytes)))
+    {
+        case state_screen::Verdict::safe: break;
+        case state_screen::Verdict::broken: return { nullptr, StateRefusal::damaged };
+        case state_screen::Verdict::hazardous: return { nullptr, StateRefusal::unsafeToParse };
+    }
+
+    auto document = getXmlFromBinary (data, sizeInBytes);
+    if (document == nullptr)
+        return { nullptr, StateRefusal::damaged };
+    if (! document->hasTagName (stateType()))
+        return { nullptr, StateRefusal::notThisInstrument };
+    return { std::move (document), std::nullopt };
+}
+
 void BorstenharfeProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! state_screen::isSafeToParse (data, sizeInBytes))
-        return;
+    loadState (data, sizeInBytes);
+}
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
-        return;
+std::optional<StateRefusal> BorstenharfeProcessor::loadState (const void* data, int sizeInBytes)
+{
+    auto screened = screenState (data, sizeInBytes);
+    if (screened.refusal)
+        return screened.refusal;
 
+    auto& xml = screened.document;
     const auto mpe = mpeState::take (*xml);
     dropRepeatedAttributes (*xml);
     auto state = juce::ValueTree::fromXml (*xml);
@@ -228,4 +260,5 @@ void BorstenharfeProcessor::setStateInformation (const void* data, int sizeInByt
     parameterState.replaceState (state);
     if (mpe)
         setMpeLayout (*mpe);
+    return std::nullopt;
 }

@@ -1,9 +1,5 @@
 #include "engine/RecordingBank.h"
 
-#include "engine/BorstenharfeProcessor.h"
-
-#include <BinaryData.h>
-
 namespace pig
 {
 
@@ -66,10 +62,3 @@ void loadRecordingBank (const void* gruntData, size_t gruntSize,
 }
 
 } // namespace pig
-
-void BorstenharfeProcessor::loadSamples()
-{
-    pig::loadRecordingBank (BinaryData::piggrunt_ogg, static_cast<size_t> (BinaryData::piggrunt_oggSize),
-                            BinaryData::pigletsqueal_flac, static_cast<size_t> (BinaryData::pigletsqueal_flacSize),
-                            gruntBuffer, squealBuffer, sharedControls);
-}

@@ -1,5 +1,4 @@
 #include "engine/StateTextScreen.h"
-#include "engine/JuceVersion.h"
 
 #include <juce_core/juce_core.h>
 
@@ -11,10 +10,10 @@ namespace state_screen
 namespace
 {
 // Reads the text the way XmlDocument does, step for step, and stops where the parser stops. Where
-// the parser would report an error the blob is refused at once: it reads on after an error (a
-// later fault can still strike) and throws the document away in the end anyway. A character the
-// parser might take otherwise than this walk does (any non-ASCII one where white space or a name
-// could stand) counts as such an error.
+// the parser would report an error the blob is refused at once as broken: it reads on after an
+// error (a later fault can still strike) and throws the document away in the end anyway. Where one
+// of its faults could strike, the blob is refused as hazardous; so is a character the parser might
+// take otherwise than this walk does (any non-ASCII one where white space or a name could stand).
 class ParserWalk
 {
 public:
@@ -25,17 +24,24 @@ public:
             declarationStart = start;
     }
 
-    bool isSafe() { return document() != Outcome::refused; }
+    Verdict verdict()
+    {
+        const auto o = document();
+        return o == Outcome::broken ? Verdict::broken : (o == Outcome::hazard ? Verdict::hazardous : Verdict::safe);
+    }
 
 private:
     // carryOn: the parser reads on from here; stopped: it reads nothing more that could go wrong
-    // (its text has ended, or every open element ends here); refused: it must not see the text.
+    // (its text has ended, or every open element ends here); broken and hazard: it must not see the
+    // text, which it would report as no XML, or which could make it fail.
     enum class Outcome
     {
         carryOn,
         stopped,
-        refused
+        broken,
+        hazard
     };
+    static bool isRefusal (Outcome o) { return o == Outcome::broken || o == Outcome::hazard; }
 
     std::string_view text;
     size_t i = 0;
@@ -101,7 +107,7 @@ private:
             else if (startsWith ("<?") && i == declarationStart)
                 start = "<?", end = "?>";
             else if (startsWith ("<?"))
-                return Outcome::refused;
+                return Outcome::hazard;
             else
                 return Outcome::carryOn;
 
@@ -127,7 +133,7 @@ private:
 
         // Anything else before the root and the parser finds no element, unless it takes the
         // character for white space; refusing changes nothing then.
-        return at (i) == '<' ? element (0) : Outcome::refused;
+        return at (i) == '<' ? element (0) : Outcome::broken;
     }
 
     // The parser ends the document type at the '>' that balances the '<'s, quoted or not. Its
@@ -148,7 +154,7 @@ private:
 
         const auto body = text.substr (start, i - start);
         if (body.find ("<?") != std::string_view::npos || body.find ('&') != std::string_view::npos)
-            return Outcome::refused;
+            return Outcome::hazard;
 
         hasDocumentType = true;
         return Outcome::carryOn;
@@ -160,10 +166,10 @@ private:
         ++i;
         if (! isNameCharacter (at (i)))
         {
-            if (auto o = skipSpace(); o == Outcome::refused)
+            if (auto o = skipSpace(); isRefusal (o))
                 return o;
             if (! isNameCharacter (at (i)))
-                return Outcome::refused;
+                return Outcome::broken;
         }
         while (isNameCharacter (at (i)))
             ++i;
@@ -184,14 +190,14 @@ private:
                 return content (depth + 1);
             }
             if (! isNameCharacter (at (i)))
-                return Outcome::refused;
+                return Outcome::broken;
 
             while (isNameCharacter (at (i)))
                 ++i;
             if (auto o = skipSpace(); o != Outcome::carryOn)
                 return o;
             if (at (i) != '=')
-                return Outcome::refused;
+                return Outcome::broken;
             ++i;
             if (auto o = skipSpace(); o != Outcome::carryOn)
                 return o;
@@ -200,7 +206,7 @@ private:
             // the parent's content. Had it skipped the character as white space, it would read a
             // quoted value where this walk reads content.
             if (mightBeSpaceToTheParser (at (i)))
-                return Outcome::refused;
+                return Outcome::hazard;
             if (at (i) != '"' && at (i) != '\'')
                 return Outcome::carryOn;
             if (auto o = quotedValue(); o != Outcome::carryOn)
@@ -220,7 +226,7 @@ private:
                 return Outcome::carryOn;
             }
             if (c == '\0')
-                return Outcome::refused;
+                return Outcome::broken;
 
             if (c != '&')
                 ++i;
@@ -235,7 +241,7 @@ private:
     Outcome content (int depth)
     {
         if (depth > deepestAcceptedNesting)
-            return Outcome::refused;
+            return Outcome::hazard;
 
         for (;;)
         {
@@ -266,7 +272,7 @@ private:
             {
                 const auto end = text.find ("]]>", i + 9);
                 if (end == std::string_view::npos)
-                    return Outcome::refused;
+                    return Outcome::broken;
                 i = end + 3;
                 continue;
             }
@@ -283,7 +289,7 @@ private:
         {
             const char c = at (i);
             if (c == '\0')
-                return Outcome::refused;
+                return Outcome::broken;
 
             if (c == '<')
             {
@@ -291,7 +297,7 @@ private:
                     return parserOutOfText ? Outcome::stopped : Outcome::carryOn;
                 const auto end = text.find ("-->", i + 4);
                 if (end == std::string_view::npos)
-                    return Outcome::refused;
+                    return Outcome::broken;
                 i = end + 3;
             }
             else if (c != '&')
@@ -323,7 +329,7 @@ private:
                     ++i;
                 // The parser then steps over whatever ended the number, even the end of its text.
                 if (at (i) == '\0')
-                    return Outcome::refused;
+                    return Outcome::hazard;
                 i += characterLength (i);
             }
             else if (at (i) >= '0' && at (i) <= '9')
@@ -351,7 +357,7 @@ private:
 
         // In element content the parser reads an expansion that begins with '<' as elements; an
         // entity the document type does not define expands to its own name.
-        return inElementContent && expansionMayBeMarkup ? Outcome::refused : Outcome::carryOn;
+        return inElementContent && expansionMayBeMarkup ? Outcome::hazard : Outcome::carryOn;
     }
 };
 } // namespace
@@ -370,9 +376,17 @@ std::string_view envelopeText (const void* data, int sizeInBytes)
     return text.substr (0, text.find ('\0'));
 }
 
+Verdict verdictOn (std::string_view text)
+{
+    // The parser reads past the end of text that is not valid UTF-8.
+    if (! juceVersion::isUtf8 (text.data(), static_cast<int> (text.size())))
+        return Verdict::hazardous;
+    return ParserWalk (text).verdict();
+}
+
 bool isSafeXmlText (std::string_view text)
 {
-    return juceVersion::isUtf8 (text.data(), static_cast<int> (text.size())) && ParserWalk (text).isSafe();
+    return verdictOn (text) == Verdict::safe;
 }
 
 bool isSafeToParse (const void* data, int sizeInBytes)

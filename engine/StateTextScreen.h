@@ -19,6 +19,16 @@ constexpr int deepestAcceptedNesting = 64;
 // The XML text inside the framework's state envelope, as getXmlFromBinary will read it.
 std::string_view envelopeText (const void* data, int sizeInBytes);
 
+// What JUCE's parser would make of this text: read it to its end without any of the faults above
+// (safe), report it as no XML document (broken), or possibly meet one of its faults (hazardous).
+enum class Verdict
+{
+    safe,
+    broken,
+    hazardous
+};
+Verdict verdictOn (std::string_view text);
+
 // Whether JUCE's parser is sure to read this text to its end without any of the faults above.
 bool isSafeXmlText (std::string_view text);
 

@@ -182,6 +182,21 @@ float MpeZones::bendOf (int channel, int ownWheel) const noexcept
     return share (ownWheel) * static_cast<float> (zone->perNotePitchbendRange) + master;
 }
 
+void MpeZones::setModulation (int channel, float wheel) noexcept
+{
+    if (! isChannel (channel))
+        return;
+    if (isMasterChannel (channel))
+        forEachChannel (*layout.zoneOf (channel), [&] (int c) { modulation[static_cast<size_t> (c - 1)] = wheel; });
+    else
+        modulation[static_cast<size_t> (channel - 1)] = wheel;
+}
+
+float MpeZones::modulationOf (int channel) const noexcept
+{
+    return isChannel (channel) ? modulation[static_cast<size_t> (channel - 1)] : 0.0f;
+}
+
 void MpeZones::setWaitingPressure (int channel, int value) noexcept
 {
     if (isChannel (channel))

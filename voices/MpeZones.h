@@ -69,6 +69,11 @@ public:
     // channel the master's alone, and outside the zones the wheel's 2 semitones as ever.
     float bendOf (int channel, int ownWheel) const noexcept;
 
+    // The modulation wheel (controller 1, as 0..1) a note on a channel follows: the last one sent on
+    // that channel, or on its zone's master channel, which sets it for every channel of the zone.
+    void setModulation (int channel, float wheel) noexcept;
+    float modulationOf (int channel) const noexcept;
+
     // Pressure a member channel sent while none of its keys was down, for its next note (-1: none).
     void setWaitingPressure (int channel, int value) noexcept;
     int getWaitingPressure (int channel) const noexcept;
@@ -90,4 +95,5 @@ private:
     juce::MidiRPNDetector rpn;
     std::array<int, 16> wheels {};
     std::array<int, 16> waitingPressure {};
+    std::array<float, 16> modulation {};
 };

@@ -1,5 +1,7 @@
 #include "voices/PigSynthVoice.h"
 
+#include "voices/exact/CallShape.h"
+
 #include <cmath>
 
 namespace
@@ -7,9 +9,7 @@ namespace
 // 0 grunt, 1 oink, 2 squeal: the call chosen, or by key.
 int regionIndexFor (const pig::SharedControls& shared, int note) noexcept
 {
-    if (shared.controls.call >= 1 && shared.controls.call <= 3)
-        return shared.controls.call - 1;
-    return note < 48 ? 0 : (note < 72 ? 1 : 2);
+    return pig::callForKey (shared.controls.call, note) - pig::grunt;
 }
 
 const pig::SampleRegion& regionFor (const pig::SharedControls& shared, int index) noexcept
@@ -63,13 +63,8 @@ uint32_t PigSynthVoice::seedFor (uint32_t counter, int note) noexcept
 void PigSynthVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition)
 {
     useSample = shared->useRecordings && shared->grunt.isUsable() && shared->oink.isUsable() && shared->squeal.isUsable();
-
-    synth.active = false;
-    sampled.active = false;
-    leaveLane();
+    cutPreviousCall();
     ++noteCounter;
-
-    const uint32_t seed = seedFor (noteCounter, midiNoteNumber);
 
     // A host may announce a rate of 0 (device gone): play at the last real rate, and not at all
     // before there has been one, rather than divide by zero.
@@ -80,54 +75,88 @@ void PigSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthes
         return;
     }
 
+    takeChannel (currentPitchWheelPosition);
+    startPressure (rate);
+    const int region = regionIndexFor (*shared, midiNoteNumber);
+    startGenerator (midiNoteNumber, velocity, region, rate);
+    panByKey (midiNoteNumber);
+    if (bank != nullptr)
+        handToLane (region);
+}
+
+void PigSynthVoice::cutPreviousCall() noexcept
+{
+    synth.active = false;
+    sampled.active = false;
+    leaveLane();
+}
+
+void PigSynthVoice::takeChannel (int pitchWheelPosition) noexcept
+{
     // The synthesiser has just given the voice its channel; it keeps no getter for it.
     channel = 0;
     for (int c = 1; c <= 16 && channel == 0; ++c)
         channel = isPlayingChannel (c) ? c : 0;
-    ownWheel = currentPitchWheelPosition;
+    ownWheel = pitchWheelPosition;
+    ownModulation = isInZone() ? mpe->modulationOf (channel) : -1.0f;
+}
 
-    const bool inZone = mpe != nullptr && mpe->isInZone (channel);
-    const float bend = inZone ? mpe->bendOf (channel, ownWheel) : pitchWheelToSemitones (currentPitchWheelPosition);
-    const float modWheel = shared->modWheel;
-    // What the key sounds; what is chosen by key (call, region, pan) stays with the key number.
-    const float keyPitch = shared->tuning != nullptr ? shared->tuning->pitchOf (midiNoteNumber)
-                                                     : static_cast<float> (midiNoteNumber);
+bool PigSynthVoice::isInZone() const noexcept
+{
+    return mpe != nullptr && mpe->isInZone (channel);
+}
 
-    // A note on a member channel starts at the pressure its channel sent before it, else at full loudness.
-    const int waiting = inZone && mpe->isMemberChannel (channel) ? mpe->getWaitingPressure (channel) : -1;
+// A note on a member channel starts at the pressure its channel sent before it, else at full loudness.
+void PigSynthVoice::startPressure (float rate) noexcept
+{
+    const int waiting = isInZone() && mpe->isMemberChannel (channel) ? mpe->getWaitingPressure (channel) : -1;
     pressure.gain = pressure.target = waiting >= 0 ? pig::pressureGainFor (waiting) : 1.0f;
     pressureCoefficient = pig::pressureCoefficientFor (rate);
+}
 
-    const int region = regionIndexFor (*shared, midiNoteNumber);
+void PigSynthVoice::startGenerator (int note, float velocity, int region, float rate) noexcept
+{
+    const uint32_t seed = seedFor (noteCounter, note);
+    const float bend = isInZone() ? mpe->bendOf (channel, ownWheel) : pitchWheelToSemitones (ownWheel);
+    const float modWheel = getModulation();
+    // What the key sounds; what is chosen by key (call, region, pan) stays with the key number.
+    const float keyPitch = shared->tuning != nullptr ? shared->tuning->pitchOf (note) : static_cast<float> (note);
+
     if (useSample)
-        sampled.start (shared->controls, modWheel, &regionFor (*shared, region), midiNoteNumber, velocity, bend, rate, seed, keyPitch);
+        sampled.start (shared->controls, modWheel, &regionFor (*shared, region), note, velocity, bend, rate, seed, keyPitch);
     else
-        synth.start (shared->controls, modWheel, midiNoteNumber, velocity, bend, rate, seed, keyPitch);
+        synth.start (shared->controls, modWheel, note, velocity, bend, rate, seed, keyPitch);
+}
 
-    // Constant-power pan by key: low keys lean left, high keys right.
-    const float x = static_cast<float> (midiNoteNumber - 60) / 48.0f;
+// Constant-power pan by key: low keys lean left, high keys right.
+void PigSynthVoice::panByKey (int note) noexcept
+{
+    const float x = static_cast<float> (note - 60) / 48.0f;
     const float theta = x < -1.0f ? 0.5105088f
                                   : juce::MathConstants<float>::pi / 4.0f * (1.0f + 0.35f * std::min (x, 1.0f));
-    gainLeft = 0.42f * juce::MathConstants<float>::sqrt2 * ::cosf (theta);
-    gainRight = 0.42f * juce::MathConstants<float>::sqrt2 * ::sinf (theta);
+    gainLeft = pig::panLevel * juce::MathConstants<float>::sqrt2 * ::cosf (theta);
+    gainRight = pig::panLevel * juce::MathConstants<float>::sqrt2 * ::sinf (theta);
+}
 
-    if (bank != nullptr)
+// The call just started goes on in the lane the bank picks; the voice's previous lane is silent by now.
+void PigSynthVoice::handToLane (int region) noexcept
+{
+    lane = bank->pickLane (useSample);
+    // A bank has a lane for every voice.
+    jassert (lane >= 0);
+    if (lane < 0)
     {
-        // The voice's previous lane is silent by now; a bank has a lane for every voice.
-        lane = bank->pickLane (useSample);
-        jassert (lane >= 0);
-        if (lane < 0)
-        {
-            clearCurrentNote();
-            return;
-        }
-        if (useSample)
-            bank->startSample (lane, sampled, region, gainLeft, gainRight);
-        else
-            bank->startSynth (lane, synth, gainLeft, gainRight);
-        if (pressure.isShaping())
-            bank->startPressure (lane, pressure.gain);
+        clearCurrentNote();
+        return;
     }
+    if (useSample)
+        bank->startSample (lane, sampled, region, gainLeft, gainRight);
+    else
+        bank->startSynthetic (lane, synth, gainLeft, gainRight);
+    if (pressure.isShaping())
+        bank->startPressure (lane, pressure.gain);
+    if (ownModulation >= 0.0f)
+        bank->modulate (lane, ownModulation);
 }
 
 void PigSynthVoice::stopNote (float, bool allowTailOff)
@@ -166,6 +195,13 @@ void PigSynthVoice::bendTo (int wheel, float semitones) noexcept
     setBend (semitones);
 }
 
+void PigSynthVoice::modulateTo (float wheel) noexcept
+{
+    ownModulation = wheel;
+    if (bank != nullptr && lane >= 0)
+        bank->modulate (lane, wheel);
+}
+
 void PigSynthVoice::pressTo (float gain) noexcept
 {
     pressure.target = gain;
@@ -190,7 +226,7 @@ void PigSynthVoice::render (Generator& generator, juce::AudioBuffer<float>& outp
         return;
 
     generator.controls = shared->controls;
-    generator.modWheel = shared->modWheel;
+    generator.modWheel = getModulation();
 
     const int numChannels = outputBuffer.getNumChannels();
     if (numChannels == 0)
@@ -213,7 +249,7 @@ void PigSynthVoice::render (Generator& generator, juce::AudioBuffer<float>& outp
         }
         else
         {
-            left[i] += 0.42f * s;
+            left[i] += pig::panLevel * s;
         }
 
         if (! generator.active)

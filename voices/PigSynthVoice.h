@@ -45,6 +45,10 @@ public:
     // MPE: the wheel of the note's own channel, and the bend in semitones it makes with its zone's.
     void bendTo (int ownWheel, float semitones) noexcept;
     int getOwnWheel() const noexcept { return ownWheel; }
+    // MPE: the note's own modulation wheel (0..1), which it follows from now on instead of the block's.
+    void modulateTo (float wheel) noexcept;
+    // The modulation wheel the note follows: its own in an MPE zone, else the block's.
+    float getModulation() const noexcept { return ownModulation >= 0.0f ? ownModulation : shared->modWheel; }
     // MPE: the gain the note's pressure asks for, reached smoothly.
     void pressTo (float gain) noexcept;
     const pig::NotePressure& getPressure() const noexcept { return pressure; }
@@ -69,6 +73,15 @@ public:
     static uint32_t seedFor (uint32_t noteCounter, int note) noexcept;
 
 private:
+    // The stages of startNote, in order.
+    void cutPreviousCall() noexcept;
+    void takeChannel (int pitchWheelPosition) noexcept;
+    void startPressure (float rate) noexcept;
+    void startGenerator (int note, float velocity, int region, float rate) noexcept;
+    void panByKey (int note) noexcept;
+    void handToLane (int region) noexcept;
+
+    bool isInZone() const noexcept;
     // Silences the lane of the current note, if the voice holds one, and lets it go.
     void leaveLane() noexcept;
     void setBend (float semitones) noexcept;
@@ -91,4 +104,5 @@ private:
     int ownWheel = 8192;
     pig::NotePressure pressure;
     float pressureCoefficient = 0.0f;
+    float ownModulation = -1.0f; // below 0: the note follows the block's modulation wheel
 };

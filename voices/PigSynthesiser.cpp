@@ -9,7 +9,7 @@ PigSynthesiser::PigSynthesiser()
 {
 }
 
-void PigSynthesiser::prepareBank (const pig::SharedControls& sharedControls)
+void PigSynthesiser::prepareVoices (const pig::SharedControls& sharedControls)
 {
     shared = &sharedControls;
     pigVoices.clear();
@@ -37,24 +37,16 @@ void PigSynthesiser::setVoiceEngine (pig::VoiceEngine newEngine)
 void PigSynthesiser::joinVoices (bool join)
 {
     const juce::ScopedLock sl (lock);
-    inBank = join && getNumVoices() <= pig::VoiceBank::numLanes;
-    for (int i = 0; i < getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<PigSynthVoice*> (getVoice (i)))
-            voice->joinBank (inBank ? bank.get() : nullptr);
+    // Voices added after prepareVoices would have no lane: then every voice plays exactly.
+    inBank = join && static_cast<size_t> (getNumVoices()) == pigVoices.size() && getNumVoices() <= pig::VoiceBank::numLanes;
+    for (auto* pig : pigVoices)
+        pig->joinBank (inBank ? bank.get() : nullptr);
 }
 
 void PigSynthesiser::setCurrentPlaybackSampleRate (double newRate)
 {
     juce::Synthesiser::setCurrentPlaybackSampleRate (newRate);
     bank->setSampleRate (static_cast<float> (newRate));
-}
-
-bool PigSynthesiser::isBankSounding() const noexcept
-{
-    for (int lane = 0; lane < pig::VoiceBank::numLanes; ++lane)
-        if (bank->isSounding (lane))
-            return true;
-    return false;
 }
 
 void PigSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
@@ -101,15 +93,16 @@ void PigSynthesiser::renderVoices (juce::AudioBuffer<float>& outputAudio, int st
     float* right = numChannels >= 2 ? outputAudio.getWritePointer (1, startSample) : nullptr;
     const uint32_t ended = bank->render (shared->controls, shared->modWheel, left, right, numSamples);
 
-    for (int i = 0; ended != 0 && i < getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<PigSynthVoice*> (getVoice (i)))
-            if (voice->getLane() >= 0 && ((ended >> voice->getLane()) & 1u) != 0)
-                voice->laneEnded();
+    if (ended == 0)
+        return;
+    for (auto* pig : pigVoices)
+        if (pig->getLane() >= 0 && ((ended >> pig->getLane()) & 1u) != 0)
+            pig->laneEnded();
 }
 
 juce::SynthesiserVoice* PigSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber) const
 {
-    // Voices added after prepareBank have no room kept for them: JUCE's own choice then.
+    // Voices added after prepareVoices have no room kept for them: JUCE's own choice then.
     if (stealOrder.capacity() < static_cast<size_t> (voices.size()))
         return juce::Synthesiser::findVoiceToSteal (soundToPlay, midiChannel, midiNoteNumber);
 

@@ -29,10 +29,10 @@ class PigSynthesiser : public juce::Synthesiser
 public:
     PigSynthesiser();
 
-    // Joins the voices added so far to the bank's lanes and to the MPE zones, and gives the bank the
-    // recordings. Call once, after the voices are added and the recordings are loaded, before any
-    // audio runs.
-    void prepareBank (const pig::SharedControls& sharedControls);
+    // Readies the voices added so far for either engine: they follow the MPE zones, room is kept for
+    // the steal order, the bank takes the recordings, and with the fast engine the voices join its
+    // lanes. Call once, after the voices are added and the recordings are loaded, before any audio runs.
+    void prepareVoices (const pig::SharedControls& sharedControls);
 
     // Changing the engine silences every sounding note. The fast engine falls back to the exact
     // voices on a processor the bank's kernels cannot run on.
@@ -41,9 +41,6 @@ public:
     bool isRenderingInBank() const noexcept { return inBank; }
 
     void setCurrentPlaybackSampleRate (double newRate) override;
-
-    // True while some lane of the bank is sounding.
-    bool isBankSounding() const noexcept;
 
     // The tuning the notes play (null: equal temperament, no tuning messages). Its tuning messages
     // are played in their place among the notes: the real-time forms retune sounding notes too.
@@ -56,13 +53,14 @@ public:
     const MpeLayout& getMpeLayout() const noexcept { return mpe.getLayout(); }
 
     // MPE, where a zone plays (PigSynthesiserMpe.cpp): RPN 6 and RPN 0 set
-    // the zones; a member channel's wheel and pressure reach the notes held on it, a master's wheel,
-    // pedals and all-notes-off its whole zone. Every other channel plays as juce::Synthesiser plays it.
-    // A key the tuning leaves silent starts no note and takes no voice.
+    // the zones; a member channel's wheels and pressure reach the notes held on it, a master's wheels,
+    // pedals and all-notes-off its whole zone. Every other channel plays as juce::Synthesiser plays it,
+    // with the block's modulation wheel. A key the tuning leaves silent starts no note and takes no voice.
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void allNotesOff (int midiChannel, bool allowTailOff) override;
     void handlePitchWheel (int midiChannel, int wheelValue) override;
     void handleChannelPressure (int midiChannel, int channelPressureValue) override;
+    void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
     void handleSustainPedal (int midiChannel, bool isDown) override;
     void handleSostenutoPedal (int midiChannel, bool isDown) override;
 
@@ -87,8 +85,8 @@ private:
     void forZoneOf (int midiChannel, Handle&& handle);
 
     std::unique_ptr<pig::VoiceBank> bank;
-    mutable std::vector<juce::SynthesiserVoice*> stealOrder; // room for every voice, kept from prepareBank
-    std::vector<PigSynthVoice*> pigVoices; // the voices as pigs, from prepareBank: MPE asks them for every message
+    mutable std::vector<juce::SynthesiserVoice*> stealOrder; // room for every voice, kept from prepareVoices
+    std::vector<PigSynthVoice*> pigVoices; // the voices as pigs, from prepareVoices: MPE asks them for every message
     const pig::SharedControls* shared = nullptr;
     pig::LiveTuning* liveTuning = nullptr;
     pig::mts::Retuning retuning; // the last tuning message's keys

@@ -97,6 +97,29 @@ void PigSynthesiser::handleChannelPressure (int midiChannel, int channelPressure
     mpe.setWaitingPressure (midiChannel, held ? -1 : channelPressureValue);
 }
 
+// In a zone the modulation wheel is the notes' own, as their bends are: a member's reaches the notes
+// held on its channel, a master's every note of its zone. Outside the zones the processor hands the
+// block's wheel to every note, as without MPE.
+void PigSynthesiser::handleController (int midiChannel, int controllerNumber, int controllerValue)
+{
+    constexpr int modulationWheel = 1;
+    if (controllerNumber == modulationWheel)
+    {
+        const float wheel = static_cast<float> (controllerValue) / 127.0f;
+        mpe.setModulation (midiChannel, wheel);
+        if (mpe.isInZone (midiChannel))
+        {
+            const juce::ScopedLock sl (lock);
+            const bool master = mpe.isMasterChannel (midiChannel);
+            forEachSounding ([&] (int channel) { return mpe.wheelReaches (midiChannel, channel); }, [&] (PigSynthVoice& voice) {
+                if (master || voice.isKeyDown())
+                    voice.modulateTo (wheel);
+            });
+        }
+    }
+    juce::Synthesiser::handleController (midiChannel, controllerNumber, controllerValue);
+}
+
 // A master channel's message goes to every channel of its zone, any other channel's to that channel.
 template <typename Handle>
 void PigSynthesiser::forZoneOf (int midiChannel, Handle&& handle)

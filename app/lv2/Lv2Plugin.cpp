@@ -41,21 +41,6 @@ bool decodeState (const char* text, size_t length, juce::MemoryBlock& decoded)
     return decoded.fromBase64Encoding (juce::String::fromUTF8 (text, static_cast<int> (length)));
 }
 
-// The parameter state swaps its tree only for a state it accepted.
-class AcceptedStateWatch : private juce::ValueTree::Listener
-{
-public:
-    explicit AcceptedStateWatch (juce::ValueTree& tree) : watched (tree) { watched.addListener (this); }
-    ~AcceptedStateWatch() override { watched.removeListener (this); }
-    bool accepted() const noexcept { return swapped; }
-
-private:
-    void valueTreeRedirected (juce::ValueTree&) override { swapped = true; }
-
-    juce::ValueTree& watched;
-    bool swapped = false;
-};
-
 struct RestoringFlag
 {
     explicit RestoringFlag (std::atomic<bool>& f) : flag (f) { flag = true; }
@@ -222,12 +207,8 @@ LV2_State_Status Lv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
     if (! decodeState (data, ::strnlen (data, size), state) || state.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
         return LV2_STATE_ERR_UNKNOWN;
 
-    {
-        const AcceptedStateWatch watch (processor.parameterState.state);
-        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-        if (! watch.accepted())
-            return LV2_STATE_ERR_UNKNOWN;
-    }
+    if (processor.loadState (state.getData(), static_cast<int> (state.getSize())))
+        return LV2_STATE_ERR_UNKNOWN;
 
     // Without the list the state comes from the earlier LV2, whose ports held no parameters.
     juce::StringArray kept;

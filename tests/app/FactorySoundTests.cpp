@@ -218,7 +218,7 @@ TEST (FactorySounds, EachLoadsRoundTripsByteForByteAndSounds)
     {
         SCOPED_TRACE (sound.name);
         BorstenharfeProcessor processor;
-        processor.setStateInformation (sound.state.getData(), (int) sound.state.getSize());
+        EXPECT_FALSE (processor.loadState (sound.state.getData(), (int) sound.state.getSize()).has_value());
 
         for (const auto* id : parameterIDs)
             EXPECT_FLOAT_EQ (rawValue (processor, id), valueInBlob (sound.state, id)) << id;

@@ -207,6 +207,59 @@ TEST_F (RenderTool, BadArgumentsExitWithTwoAndWriteNothing)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 4);
 }
 
+// The state corpus (the engine tests' blobs, and what the fuzzer found) through --state: a blob the
+// processor's screening takes renders; any other is refused with exit status 2 and one line naming
+// the file and why. None crashes or hangs the renderer, as some once did.
+TEST_F (RenderTool, EveryBlobOfTheStateCorpusRendersOrIsRefusedInOneLine)
+{
+    const auto corpus = juce::File (BORSTENHARFE_SOURCE_DIR).getChildFile ("tests/engine/state-corpus");
+    auto files = corpus.findChildFiles (juce::File::findFiles, true, "*");
+    files.sort();
+    ASSERT_GT (files.size(), 100) << corpus.getFullPathName();
+
+    const auto out = path ("out.wav");
+    int rendered = 0, refused = 0;
+    for (const auto& file : files)
+    {
+        const auto name = file.getFullPathName().toStdString();
+        SCOPED_TRACE (name);
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (file.loadFileAsData (blob));
+        const auto refusal = BorstenharfeProcessor::screenState (blob.getData(), static_cast<int> (blob.getSize())).refusal;
+
+        const auto run = runTool ({ "--note", "60:100:0:0.005", "--tail", "0.005", "--block", "64", "--state", name, out });
+        if (refusal)
+        {
+            ++refused;
+            EXPECT_EQ (run.exitCode, 2);
+            EXPECT_EQ (run.err, "borstenharfe-render: error: --state " + name + ": " + englishReason (*refusal) + "\n");
+            EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+        }
+        else
+        {
+            ++rendered;
+            EXPECT_EQ (run.exitCode, 0) << run.err;
+            EXPECT_TRUE (folder.getChildFile ("out.wav").existsAsFile());
+        }
+        folder.getChildFile ("out.wav").deleteFile();
+    }
+    RecordProperty ("rendered", rendered);
+    RecordProperty ("refused", refused);
+    EXPECT_GT (rendered, 0);
+    EXPECT_GT (refused, 0);
+
+    // The blobs that crashed or hung it: their XML never reaches the parser.
+    for (const char* name : { "entity-naming-itself", "entities-naming-entities-grow", "processing-instruction-before-text",
+                              "processing-instruction-truncated" })
+    {
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (corpus.getChildFile (juce::String (name) + ".bin").loadFileAsData (blob));
+        EXPECT_EQ (BorstenharfeProcessor::screenState (blob.getData(), static_cast<int> (blob.getSize())).refusal,
+                   StateRefusal::unsafeToParse)
+            << name;
+    }
+}
+
 TEST_F (RenderTool, ShortRenderWritesAWavOfTheRightShape)
 {
     struct Case

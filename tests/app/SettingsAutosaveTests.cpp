@@ -152,7 +152,7 @@ const std::vector<Change>& AutosaveChanges::changes()
         { "a knob", [] (auto&, auto& p) { setValue (p, "release", 2.0f); } },
         { "the call", [] (auto&, auto& p) { setValue (p, "call", 2.0f); } },
         { "a factory sound", [] (auto&, auto& p) { optionsMenu::loadFactorySound (optionsMenu::firstFactorySound + 1, p); } },
-        { "a state file", [] (auto&, auto& p) { stateFile::loadBlob (p, stateBlobFromXml ("<BORSTENHARFE><PARAM id=\"stall\" value=\"0.9\"/></BORSTENHARFE>")); } },
+        { "a state file", [] (auto&, auto& p) { stateFile::loadBlob (p, stateBlobFromXml ("<BORSTENHARFE><PARAM id=\"stall\" value=\"0.9\"/></BORSTENHARFE>"), "stall.state"); } },
         { "a scale", [] (auto&, auto& p) { p.getTuning().loadScale (justMajorText, "ptolemy.scl"); } },
         { "a keyboard mapping", [] (auto&, auto& p) { p.getTuning().loadMapping (whiteKeysText, "white.kbm"); } },
         { "MPE from the menu", [] (auto&, auto& p) { mpeMenuItem::choose (mpeMenuItem::item, p); } },

@@ -82,8 +82,9 @@ TEST (StandaloneStateFile, UnreadableFileChangesNothingAndSaysItCouldNotRead)
     }
 }
 
-// A file that reads fine but holds no acceptable state is ignored silently, as any host's blob is.
-TEST (StandaloneStateFile, ReadableFileWithoutAStateChangesNothingQuietly)
+// A file that reads fine but holds no state the instrument takes changes nothing, and the message
+// says which file and why.
+TEST (StandaloneStateFile, ReadableFileWithoutAStateChangesNothingAndSaysWhy)
 {
     const auto foreignRoot = stateBlobFromXml ("<OTHERSYNTH><PARAM id=\"gain\" value=\"-6\"/></OTHERSYNTH>");
     const auto magicOnly = juce::MemoryBlock ("\x56\x43\x32\x21\x00\x00\x00\x00", 8);
@@ -102,13 +103,16 @@ TEST (StandaloneStateFile, ReadableFileWithoutAStateChangesNothingQuietly)
     {
         const char* name;
         juce::MemoryBlock content;
+        StateRefusal refusal;
     };
-    const Case cases[] = { { "empty", {} },
-                           { "random bytes", randomBytes },
-                           { "magic only", magicOnly },
-                           { "text that is not XML", notXml },
-                           { "another instrument's state", foreignRoot },
-                           { "plain text", juce::MemoryBlock ("BORSTENHARFE gain=-6", 20) } };
+    const Case cases[] = { { "empty", {}, StateRefusal::notThisInstrument },
+                           { "random bytes", randomBytes, StateRefusal::notThisInstrument },
+                           { "magic only", magicOnly, StateRefusal::damaged },
+                           { "text that is not XML", notXml, StateRefusal::damaged },
+                           { "another instrument's state", foreignRoot, StateRefusal::notThisInstrument },
+                           { "plain text", juce::MemoryBlock ("BORSTENHARFE gain=-6", 20), StateRefusal::notThisInstrument },
+                           { "XML that would hang the parser", stateBlobFromText ("<BORSTENHARFE><?pig oink?>text</BORSTENHARFE>"),
+                             StateRefusal::unsafeToParse } };
 
     for (const auto& c : cases)
     {
@@ -120,7 +124,11 @@ TEST (StandaloneStateFile, ReadableFileWithoutAStateChangesNothingQuietly)
         setNonDefaults (processor);
         const auto before = saveState (processor);
 
-        EXPECT_FALSE (stateFile::load (processor, file.getFile()).has_value());
+        const auto failure = stateFile::load (processor, file.getFile());
+        ASSERT_TRUE (failure.has_value());
+        EXPECT_EQ (failure->title, "Error whilst loading");
+        EXPECT_TRUE (failure->message.contains (file.getFile().getFileName())) << failure->message;
+        EXPECT_TRUE (failure->message.contains (juce::String::fromUTF8 (germanReason (c.refusal).c_str()))) << failure->message;
         EXPECT_EQ (saveState (processor), before);
     }
 }

@@ -64,7 +64,7 @@ TEST (Processor, SilenceInSilenceOutForAnyChannelCountAndLength)
         }
 }
 
-TEST (Processor, ModWheelTakesTheLastControllerOneOfTheBlockAndHolds)
+TEST (Processor, ModWheelTakesTheLastControllerOneOfTheBlockAndHoldsOutsideTheMpeZones)
 {
     BorstenharfeProcessor processor;
     processor.prepareToPlay (48000.0, 512);
@@ -84,6 +84,15 @@ TEST (Processor, ModWheelTakesTheLastControllerOneOfTheBlockAndHolds)
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 511);
     renderBlock (processor, buffer, midi);
     EXPECT_EQ (processor.getSharedControls().modWheel, 1.0f);
+
+    // Under MPE a zone's controller 1 belongs to its notes (the synthesiser's MPE tests): only the
+    // channels outside the zones move the block's wheel.
+    processor.setMpeLayout (MpeLayout::lowerZone (7));
+    midi.addEvent (juce::MidiMessage::controllerEvent (12, 1, 64), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (3, 1, 10), 100);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 20), 200);
+    renderBlock (processor, buffer, midi);
+    EXPECT_EQ (processor.getSharedControls().modWheel, 64.0f / 127.0f);
 }
 
 TEST (Processor, ParametersReachTheVoiceControlsEveryBlock)

@@ -260,6 +260,51 @@ std::vector<TimedMessage> zoneChanges()
     return e;
 }
 
+// MPE: member wheels far out before a chord strikes (filling a vector of lanes, which then glide
+// alike) and swinging to the other side while it sounds, so that bent pitches lie far below their
+// keys (at pitch 0, below it) or far above.
+std::vector<Played> largeBendNotes()
+{
+    std::vector<Played> played;
+    const int keys[] = { 60, 72, 36, 84, 48, 20, 96, 55 };
+    for (int i = 0; i < 8; ++i)
+        played.push_back ({ 0.02, keys[i], 70 + 7 * i, 2.4, 2 + i });
+    return played;
+}
+
+std::vector<TimedMessage> largeMemberBends()
+{
+    // -48, -24, +48, +24, -48 (note 48 at pitch 0), -48 (below 0), -36, -48 semitones.
+    const int wheels[] = { 0, 4096, 16383, 12288, 0, 0, 2048, 0 };
+    std::vector<TimedMessage> e;
+    for (int i = 0; i < 8; ++i)
+    {
+        e.push_back ({ 0.0, juce::MidiMessage::pitchWheel (2 + i, wheels[i]) });
+        e.push_back ({ 1.3, juce::MidiMessage::pitchWheel (2 + i, 16383 - wheels[i]) });
+    }
+    return e;
+}
+
+// MPE with seven members (channels 9 to 16 outside the zone): modulation wheels on members, on the
+// master and outside the zone, each reaching its own notes.
+std::vector<Played> modulatedNotes()
+{
+    return { { 0.02, 50, 100, 1.4, 2 }, { 0.03, 62, 90, 1.4, 3 }, { 0.04, 67, 110, 1.4, 1 }, { 0.05, 74, 100, 1.4, 12 },
+             { 0.06, 79, 80, 1.4, 5 }, { 0.7, 55, 100, 0.7, 3 } };
+}
+
+std::vector<TimedMessage> modulationWheels()
+{
+    std::vector<TimedMessage> e;
+    for (const auto& m : { juce::MidiMessage::controllerEvent (1, 101, 0), juce::MidiMessage::controllerEvent (1, 100, 6),
+                           juce::MidiMessage::controllerEvent (1, 6, 7) })
+        e.push_back ({ 0.0, m });
+    for (const auto& [at, channel, value] : { std::tuple { 0.1, 2, 127 }, std::tuple { 0.3, 1, 60 }, std::tuple { 0.5, 12, 100 },
+                                              std::tuple { 0.65, 3, 30 }, std::tuple { 0.9, 5, 90 }, std::tuple { 1.1, 1, 0 } })
+        e.push_back ({ at, juce::MidiMessage::controllerEvent (channel, 1, value) });
+    return e;
+}
+
 const EngineCase engineCases[] = {
     { "CallsByKeySynthetic", 48000.0, 2, 512, { { "call", 0.0f } }, { std::begin (lowMiddleHigh), std::end (lowMiddleHigh) }, 1.6 },
     { "CallsByKeyRecorded", 48000.0, 2, 512, { { "call", 0.0f }, { "source", 1.0f } }, { std::begin (lowMiddleHigh), std::end (lowMiddleHigh) }, 1.6 },
@@ -302,6 +347,10 @@ const EngineCase engineCases[] = {
     { "MpeZonesChangingSynthetic", 44100.0, 2, 300, { { "release", 0.5f } }, memberNotes(), 1.8, {}, {}, {}, {}, true, zoneChanges() },
     { "MpeZonesChangingRecorded", 44100.0, 1, 300, { { "release", 0.5f }, { "source", 1.0f } }, memberNotes(), 1.8, {}, {}, {}, {}, true, zoneChanges() },
     { "MpeNineteenEqualRecorded", 48000.0, 2, 512, { { "source", 1.0f } }, memberNotes(), 1.8, wheels, {}, equalDivisionsText (19), {}, true, memberExpression() },
+    { "MpeLargeBendsSynthetic", 48000.0, 2, 512, {}, largeBendNotes(), 2.8, {}, {}, {}, {}, true, largeMemberBends() },
+    { "MpeLargeBendsRecorded", 48000.0, 2, 512, { { "source", 1.0f } }, largeBendNotes(), 2.8, {}, {}, {}, {}, true, largeMemberBends() },
+    { "MpeModulationWheelsSynthetic", 48000.0, 2, 256, {}, modulatedNotes(), 1.8, {}, {}, {}, {}, true, modulationWheels() },
+    { "MpeModulationWheelsRecorded", 48000.0, 2, 256, { { "source", 1.0f } }, modulatedNotes(), 1.8, {}, {}, {}, {}, true, modulationWheels() },
 };
 
 void PrintTo (const EngineCase& c, std::ostream* os) { *os << c.name; }

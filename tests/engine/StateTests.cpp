@@ -212,7 +212,8 @@ TEST (State, OnlyParamElementsSetParameters)
     }
 }
 
-TEST (State, UnacceptableBlobsChangeNothing)
+// Every door asks the processor's own screening, which says why it refuses a blob.
+TEST (State, UnacceptableBlobsChangeNothingAndSayWhy)
 {
     BorstenharfeProcessor reference;
     const auto good = saveState (reference);
@@ -231,16 +232,22 @@ TEST (State, UnacceptableBlobsChangeNothing)
     {
         const char* name;
         juce::MemoryBlock blob;
+        StateRefusal refusal;
     };
+    const auto notThis = StateRefusal::notThisInstrument;
+    const auto damaged = StateRefusal::damaged;
     std::vector<Case> cases;
-    cases.push_back ({ "empty", {} });
-    cases.push_back ({ "eight bytes", juce::MemoryBlock (goodBytes, 8) });
-    cases.push_back ({ "wrong magic", [&] { juce::MemoryBlock b (good); static_cast<char*> (b.getData())[0] = 'X'; return b; }() });
-    cases.push_back ({ "length zero", withLength (0) });
-    cases.push_back ({ "negative length", withLength (0x80000000u) });
-    cases.push_back ({ "not xml", [] { juce::MemoryBlock b; juce::MemoryOutputStream out (b, false); out.writeInt (0x21324356); out.writeInt (5); out.write ("oink!", 5); out.writeByte (0); return b; }() });
-    cases.push_back ({ "other root", stateBlobFromXml ("<SCHWEIN><PARAM id=\"gain\" value=\"-6\"/></SCHWEIN>") });
-    cases.push_back ({ "cut in the middle", juce::MemoryBlock (goodBytes, good.getSize() / 2) });
+    cases.push_back ({ "empty", {}, notThis });
+    cases.push_back ({ "three bytes of the magic", juce::MemoryBlock (goodBytes, 3), notThis });
+    cases.push_back ({ "eight bytes", juce::MemoryBlock (goodBytes, 8), damaged });
+    cases.push_back ({ "wrong magic", [&] { juce::MemoryBlock b (good); static_cast<char*> (b.getData())[0] = 'X'; return b; }(), notThis });
+    cases.push_back ({ "length zero", withLength (0), damaged });
+    cases.push_back ({ "negative length", withLength (0x80000000u), damaged });
+    cases.push_back ({ "not xml", [] { juce::MemoryBlock b; juce::MemoryOutputStream out (b, false); out.writeInt (0x21324356); out.writeInt (5); out.write ("oink!", 5); out.writeByte (0); return b; }(), damaged });
+    cases.push_back ({ "other root", stateBlobFromXml ("<SCHWEIN><PARAM id=\"gain\" value=\"-6\"/></SCHWEIN>"), notThis });
+    cases.push_back ({ "cut in the middle", juce::MemoryBlock (goodBytes, good.getSize() / 2), damaged });
+    cases.push_back ({ "a processing instruction before text", stateBlobFromText ("<BORSTENHARFE><?pig oink?>text</BORSTENHARFE>"),
+                       StateRefusal::unsafeToParse });
 
     for (const auto& c : cases)
     {
@@ -250,9 +257,19 @@ TEST (State, UnacceptableBlobsChangeNothing)
         setValue (processor, "call", 2.0f);
         const auto before = saveState (processor);
 
+        const auto screened = BorstenharfeProcessor::screenState (c.blob.getData(), static_cast<int> (c.blob.getSize()));
+        EXPECT_EQ (screened.refusal, c.refusal);
+        EXPECT_TRUE (screened.document == nullptr);
+        EXPECT_EQ (processor.loadState (c.blob.getData(), static_cast<int> (c.blob.getSize())), c.refusal);
+        EXPECT_EQ (saveState (processor), before);
         processor.setStateInformation (c.blob.getData(), static_cast<int> (c.blob.getSize()));
         EXPECT_EQ (saveState (processor), before);
     }
+
+    const auto accepted = BorstenharfeProcessor::screenState (good.getData(), static_cast<int> (good.getSize()));
+    EXPECT_FALSE (accepted.refusal.has_value());
+    ASSERT_NE (accepted.document, nullptr);
+    EXPECT_TRUE (accepted.document->hasTagName ("BORSTENHARFE"));
 }
 
 TEST (State, LengthFieldBeyondTheDataReadsToTheEnd)

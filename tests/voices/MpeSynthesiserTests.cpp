@@ -28,7 +28,7 @@ struct MpeRig
         synth.addSound (new PigSound());
         synth.setNoteStealingEnabled (true);
         synth.setCurrentPlaybackSampleRate (rate);
-        synth.prepareBank (shared);
+        synth.prepareVoices (shared);
         synth.setVoiceEngine (engine);
         synth.setMpeLayout (MpeLayout::lowerZone (lowerMembers));
     }
@@ -66,6 +66,7 @@ struct MpeRig
     }
 
     float bend (int channel, int note) { return sounding (channel, note).getSynth().pitchBend; }
+    float modulation (int channel, int note) { return sounding (channel, note).getSynth().modWheel; }
     bool letGo (int channel, int note) { return sounding (channel, note).getSynth().releasing; }
 };
 
@@ -126,6 +127,42 @@ TEST (MpeSynthesiser, ANoteLetGoKeepsItsBendWhileTheNextOnItsChannelBendsAlone)
     rig.play ({ wheel (1, 0) });
     EXPECT_EQ (rig.bend (2, 62), -50.0f);
     EXPECT_EQ (rig.bend (2, 60), 22.0f) << "the master's wheel still moves it";
+}
+
+// The modulation wheels reach the notes as the pitch wheels do; outside the zone a note follows the
+// block's wheel, which the processor hands over. What the voices read is checked after a rendered block.
+TEST (MpeSynthesiser, MemberModulationWheelsReachTheirOwnNotesAndTheMastersTheWholeZone)
+{
+    MpeRig rig;
+    rig.shared.modWheel = 0.25f;
+    rig.play ({ on (2, 60), on (3, 64), on (1, 67), on (10, 70) });
+    EXPECT_EQ (rig.modulation (2, 60), 0.0f) << "no wheel moved in the zone yet";
+    EXPECT_EQ (rig.modulation (10, 70), 0.25f) << "outside the zone the block's wheel";
+
+    rig.play ({ controller (2, 1, 127) });
+    EXPECT_EQ (rig.modulation (2, 60), 1.0f);
+    EXPECT_EQ (rig.modulation (3, 64), 0.0f);
+    EXPECT_EQ (rig.modulation (1, 67), 0.0f);
+    EXPECT_EQ (rig.modulation (10, 70), 0.25f);
+
+    rig.play ({ controller (1, 1, 64) });
+    for (const auto& [channel, note] : { std::pair { 2, 60 }, std::pair { 3, 64 }, std::pair { 1, 67 } })
+        EXPECT_EQ (rig.modulation (channel, note), 64.0f / 127.0f) << "the master's wheel reaches channel " << channel;
+    EXPECT_EQ (rig.modulation (10, 70), 0.25f) << "but not outside the zone";
+
+    // A member's wheel after its note was let go waits for the next note on its channel; the master's
+    // still reaches the released note.
+    rig.play ({ off (3, 64), controller (3, 1, 20) });
+    EXPECT_EQ (rig.modulation (3, 64), 64.0f / 127.0f);
+    rig.play ({ on (3, 72), on (4, 74) });
+    EXPECT_EQ (rig.modulation (3, 72), 20.0f / 127.0f);
+    EXPECT_EQ (rig.modulation (4, 74), 64.0f / 127.0f) << "a channel without its own wheel starts at the master's";
+    rig.play ({ controller (1, 1, 100) });
+    EXPECT_EQ (rig.modulation (3, 64), 100.0f / 127.0f);
+    EXPECT_EQ (rig.modulation (3, 72), 100.0f / 127.0f);
+
+    rig.play ({ controller (10, 1, 127) });
+    EXPECT_EQ (rig.modulation (10, 70), 0.25f) << "outside the zone the processor's block wheel decides";
 }
 
 TEST (MpeSynthesiser, PressureShapesHeldNotesAndWaitsForTheNextWhenNoneIsHeld)
@@ -193,7 +230,7 @@ TEST (MpeSynthesiser, TheMastersPedalsAndAllNotesOffReachTheWholeZone)
 }
 
 // Channels outside the zones play to the last bit as they do without MPE, and without zones neither
-// RPN 0 nor channel pressure changes anything: on both engines.
+// RPN 0, channel pressure nor a channel's modulation wheel changes anything: on both engines.
 TEST (MpeSynthesiser, ChannelsOutsideTheZonesPlayAsWithoutMpe)
 {
     for (const auto engine : { pig::VoiceEngine::exact, pig::VoiceEngine::fast })
@@ -212,6 +249,7 @@ TEST (MpeSynthesiser, ChannelsOutsideTheZonesPlayAsWithoutMpe)
                     for (const auto& m : rpn (12 + block % 5, 0, block % 30))
                         messages.push_back (m);
                     messages.push_back (pressure (12 + block % 5, block % 128));
+                    messages.push_back (controller (1 + block % 8, 1, (block * 37) % 128));
                 }
                 if (block == 60)
                     messages.push_back (off (14, 67));

@@ -26,7 +26,7 @@ TEST (VoiceStealing, ChoosesAsJuceSynthesiserDoesWithoutItsList)
     synthesiser.addSound (new PigSound());
     synthesiser.setNoteStealingEnabled (true);
     synthesiser.setCurrentPlaybackSampleRate (48000.0);
-    synthesiser.prepareBank (shared);
+    synthesiser.prepareVoices (shared);
 
     std::mt19937 random (7);
     std::uniform_int_distribution<int> notes (40, 60);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -181,7 +182,7 @@ std::optional<Failure> addParameterValue (const std::string& setting, Borstenhar
     return {};
 }
 
-std::optional<Failure> loadState (const std::string& path, BorstenharfeProcessor& processor, Plan& plan)
+std::optional<Failure> loadState (const std::string& path, Plan& plan)
 {
     const auto bad = [&path] (const std::string& why) { return Failure { "--state " + path + ": " + why }; };
     const auto file = resolve (path);
@@ -192,10 +193,11 @@ std::optional<Failure> loadState (const std::string& path, BorstenharfeProcessor
     if (! file.loadFileAsData (blob))
         return bad ("cannot read it");
 
-    // The same test the processor makes before it takes a state: anything else it would ignore.
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
-    if (xml == nullptr || ! xml->hasTagName (processor.parameterState.state.getType()))
-        return bad ("not a Borstenharfe state");
+    // The processor's own screening, as it will load the state: a state it would refuse is an error here.
+    if (blob.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
+        return bad (englishReason (StateRefusal::notThisInstrument));
+    if (const auto refusal = BorstenharfeProcessor::screenState (blob.getData(), static_cast<int> (blob.getSize())).refusal)
+        return bad (englishReason (*refusal));
 
     plan.state = std::move (blob);
     return {};
@@ -281,7 +283,7 @@ PlanResult makePlan (const Options& options, BorstenharfeProcessor& processor)
             return fail (*failure);
 
     if (! options.stateFile.empty())
-        if (auto failure = loadState (options.stateFile, processor, plan))
+        if (auto failure = loadState (options.stateFile, plan))
             return fail (*failure);
 
     if (options.preset)

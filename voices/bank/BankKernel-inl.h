@@ -12,6 +12,7 @@
 
 #include "voices/bank/BankKernel.h"
 #include "voices/exact/CallShape.h"
+#include "voices/exact/Svf.h"
 #include "voices/exact/VoiceStages.h"
 #include "voices/simd/CLibraryMath-inl.h"
 
@@ -150,9 +151,9 @@ HWY_INLINE void tuneResonator (const MF tick, const MF afresh, VF frequency, VF 
                                Lanes<float>& a2, Lanes<float>& a3, int32_t base)
 {
     const DF d;
-    frequency = hn::IfThenElse (hn::Lt (frequency, hn::Set (d, 10.0f)), hn::Set (d, 10.0f),
-                                hn::Min (frequency, hn::Set (d, 0.45f * sampleRate)));
-    const VF argument = hn::Mul (frequency, hn::Set (d, 3.14159265358979f / sampleRate));
+    const VF lowest = hn::Set (d, Svf::lowestResonance);
+    frequency = hn::IfThenElse (hn::Lt (frequency, lowest), lowest, hn::Min (frequency, hn::Set (d, highestCyclesPerSample * sampleRate)));
+    const VF argument = hn::Mul (frequency, hn::Set (d, pi / sampleRate));
     const VF previous = load (tunedArgument, base);
     const MF moved = hn::And (tick, hn::Not (hn::Eq (argument, previous)));
     if (hn::AllFalse (d, moved))
@@ -202,7 +203,8 @@ HWY_INLINE MF tangentsAfresh (const MF tick, Lanes<int32_t>& untilAfresh, int32_
 HWY_INLINE VF frequencyOf (VF pitch)
 {
     const DF d;
-    return hn::Mul (hn::Set (d, 440.0f), clib::exp2f (d, hn::Div (hn::Sub (pitch, hn::Set (d, 69.0f)), hn::Set (d, 12.0f))));
+    return hn::Mul (hn::Set (d, referenceFrequency),
+                    clib::exp2f (d, hn::Div (hn::Sub (pitch, hn::Set (d, referencePitch)), hn::Set (d, semitonesPerOctave))));
 }
 
 // One step of a pig::Svf's band-pass, its multiply-adds fused: the resonators only colour the sound,
@@ -223,7 +225,7 @@ HWY_INLINE VF gateTargetOf (VF nextBreath, VF phraseTime, MF releasing)
 {
     const DF d;
     const MF gated = hn::AndNot (releasing, hn::And (hn::Gt (nextBreath, hn::Zero (d)),
-                                                      hn::Gt (phraseTime, hn::Mul (hn::Set (d, 0.82f), nextBreath))));
+                                                      hn::Gt (phraseTime, hn::Mul (hn::Set (d, breathGateOpensFor), nextBreath))));
     return hn::IfThenZeroElse (gated, hn::Set (d, 1.0f));
 }
 
@@ -274,11 +276,11 @@ struct Finish
         {
             const VF y = tone[k];
             meanSquare = hn::MulAdd (meanSquare, meanSquareKeep, hn::Mul (hn::Mul (y, y), meanSquareCoef));
-            const VF x = hn::Add (meanSquare, hn::Set (d, 1e-9f));
+            const VF x = hn::Add (meanSquare, hn::Set (d, meanSquareBias));
             // Half the inverse square root, from the estimate g and one Newton step: g (0.75 - 0.25 x g^2).
             const VF guess = hn::ApproximateReciprocalSqrt (x);
             const VF halfInverseRoot = hn::Mul (guess, hn::NegMulAdd (hn::Mul (x, hn::Mul (guess, guess)), hn::Set (d, 0.25f), hn::Set (d, 0.75f)));
-            const VF loudness = hn::Min (hn::Max (halfInverseRoot, hn::Set (d, 0.3f)), hn::Set (d, 5.0f));
+            const VF loudness = hn::Min (hn::Max (halfInverseRoot, hn::Set (d, quietestLoudness)), hn::Set (d, loudestLoudness));
             tone[k] = hn::Mul (hn::Mul (hn::Mul (loudness, y), beforeDrive (k)), drive);
         }
 
@@ -289,7 +291,7 @@ struct Finish
         const auto gateAndOutput = [&] (int32_t k, VF shaped) {
             gate = hn::MulAdd (gate, gateKeep, gateStep);
             const VF out = hn::Mul (hn::Mul (gate, shaped), outputGain);
-            dcY1 = hn::MulAdd (hn::Set (d, 0.9985f), dcY1, hn::Sub (out, dcX1));
+            dcY1 = hn::MulAdd (hn::Set (d, dcBlockerPole), dcY1, hn::Sub (out, dcX1));
             dcX1 = out;
             output (k, hn::IfThenElseZero (alive, dcY1));
         };
@@ -308,7 +310,7 @@ struct Finish
         {
             const VF rising = hn::Min (hn::Add (envelope, attackStep), hn::Set (d, 1.0f));
             envelope = hn::IfThenElse (releasing, hn::Mul (envelope, releaseFactor), rising);
-            const MF gone = hn::And (alive, hn::And (releasing, hn::Lt (envelope, hn::Set (d, 1e-4f))));
+            const MF gone = hn::And (alive, hn::And (releasing, hn::Lt (envelope, hn::Set (d, envelopeEnd))));
 
             gateAndOutput (k, hn::Mul (tone[k], envelope));
             ended = hn::Or (ended, gone);
@@ -376,6 +378,15 @@ HWY_INLINE void resetOscillator (const MF tick, const Lanes<float>& phase, VF st
     storeWhere (moved, s, turnSine, base);
     storeWhere (moved, c, turnCosine, base);
     storeWhere (moved, step, turnStep, base);
+}
+
+// Each lane's modulation wheel: its own where it has one (MPE), else the frame's.
+template <typename LanesType>
+HWY_INLINE VF modWheelOf (const LanesType& L, int32_t base, const BankFrame& F)
+{
+    const DF d;
+    const VF own = load (L.modWheel, base);
+    return hn::IfThenElse (hn::Lt (own, hn::Zero (d)), hn::Set (d, F.modWheel), own);
 }
 
 HWY_INLINE VF byCall (VI callType, float grunt, float oink, float squeal)
@@ -487,7 +498,7 @@ HWY_INLINE uint32_t renderVector (LanesType& L, int32_t base, const BankFrame& F
         return 0;
 
     const MF releasing = flagsOf (L.releasing, base);
-    const VF gainLeft = mix.mono ? hn::Set (d, 0.42f) : load (L.gainLeft, base);
+    const VF gainLeft = mix.mono ? hn::Set (d, panLevel) : load (L.gainLeft, base);
     const VF gainRight = load (L.gainRight, base);
     MF endedLanes = hn::Lt (gainRight, hn::Set (d, -hwy::HighestValue<float>())); // no lane
 

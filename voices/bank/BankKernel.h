@@ -11,7 +11,7 @@ namespace pig::bank
 
 // Each renders numSamples of every sounding lane into left/right (right null: mono) and returns the
 // lanes whose call ended, one bit per lane.
-uint32_t renderSynth (SynthLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept;
+uint32_t renderSynthetic (SyntheticLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept;
 uint32_t renderSamples (SampleLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept;
 
 // Lanes per vector of the kernel the processor runs for the synthetic pigs, and for the recorded
@@ -21,8 +21,8 @@ int32_t vectorLanes() noexcept;
 int32_t sampleVectorLanes() noexcept;
 
 // The rare control events that draw random numbers, taken by the exact voices' own code.
-void drawBreath (SynthLanes& lanes, int32_t lane, float breath) noexcept;
-void drawJitter (SynthLanes& lanes, int32_t lane, int32_t jitterTicks) noexcept;
+void drawBreath (SyntheticLanes& lanes, int32_t lane, float breath) noexcept;
+void drawJitter (SyntheticLanes& lanes, int32_t lane, int32_t jitterTicks) noexcept;
 void drawBreath (SampleLanes& lanes, int32_t lane, float breath, double& position) noexcept;
 
 } // namespace pig::bank

@@ -93,14 +93,16 @@ HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, 
     storeWhere (tick, gateTargetOf (nextBreath, phraseTime, releasing), L.gateTarget, base);
     storeWhere (tick, hn::Set (d, F.breathGateCoef), L.gateCoef, base);
 
-    VF vibratoPhase = hn::Add (load (L.vibratoPhase, base), hn::Mul (hn::Set (d, 5.0f), dt));
+    VF vibratoPhase = hn::Add (load (L.vibratoPhase, base), hn::Mul (hn::Set (d, recordingVibratoRate), dt));
     vibratoPhase = hn::IfThenElse (hn::Ge (vibratoPhase, one), hn::Sub (vibratoPhase, one), vibratoPhase);
     storeWhere (tick, vibratoPhase, L.vibratoPhase, base);
 
-    // The modulation wheel's 5 Hz vibrato; without the wheel it adds exactly nothing.
+    // The modulation wheel's vibrato; without the wheel it adds exactly nothing.
     VF pitch = hn::Add (load (L.keyPitch, base), load (L.pitchBend, base));
-    if (F.modWheel != 0.0f)
-        pitch = hn::Add (pitch, hn::Mul (hn::Set (d, 0.9f * F.modWheel), clib::sinf (d, hn::Mul (hn::Set (d, twoPi), vibratoPhase))));
+    const VF modWheel = modWheelOf (L, base, F);
+    if (! hn::AllTrue (d, hn::Eq (modWheel, zero)))
+        pitch = hn::Add (pitch, hn::Mul (hn::Mul (hn::Set (d, wheelVibratoDepth), modWheel),
+                                         clib::sinf (d, hn::Mul (hn::Set (d, twoPi), vibratoPhase))));
     const VF speed = hn::Mul (hn::Set (d, F.ageSpeed), load (L.speedRatio, base));
     const MF afresh = tangentsAfresh (tick, L.tangentsUntilAfresh, base);
 
@@ -114,11 +116,12 @@ HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, 
         storeWhere (retune, hn::Div (f0, rate), L.subStep, base);
 
         const VF period = hn::Div (rate, f0);
-        storeWhere (retune, hn::Min (hn::Max (hn::Sub (period, hn::Set (d, 0.25f)), hn::Set (d, 2.0f)), hn::Set (d, 16380.0f)),
+        storeWhere (retune,
+                    hn::Min (hn::Max (hn::Sub (period, hn::Set (d, combLowPassDelay)), hn::Set (d, shortestCombDelay)), hn::Set (d, longestCombDelay)),
                     L.delayTarget, base);
-        // The comb rings down with a 0.6 s time constant at any pitch.
-        const VF feedback = clib::expf (d, hn::Div (hn::Neg (period), hn::Set (d, 0.6f * F.sampleRate)));
-        storeWhere (retune, hn::Min (feedback, hn::Set (d, 0.985f)), L.feedback, base);
+        // The comb rings down in the same time at any pitch.
+        const VF feedback = clib::expf (d, hn::Div (hn::Neg (period), hn::Set (d, combRingTime * F.sampleRate)));
+        storeWhere (retune, hn::Min (feedback, hn::Set (d, mostCombFeedback)), L.feedback, base);
 
         // Playback speed in double, from the single-precision speed, as the exact voice has it.
         const DD dd;
@@ -129,10 +132,11 @@ HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, 
         storeDoubles (select (toDoubleMask (retune), step, loadDoubles (L.step, base)), L.step, base);
 
         const VF throat = load (L.throat, base);
-        const VF nasalHigh = hn::Mul (hn::Set (d, 1.5f), f0);
-        const VF nasalLow = hn::Mul (hn::Set (d, 1250.0f), throat);
+        const VF nasalHigh = hn::Mul (hn::Set (d, nasalHarmonic), f0);
+        const VF nasalLow = hn::Mul (hn::Set (d, nasalFrequency), throat);
         const VF nasal = hn::IfThenElse (hn::Lt (nasalLow, nasalHigh), nasalHigh, nasalLow);
-        tuneResonator (retune, afresh, nasal, hn::Set (d, 0.16666667f), F.sampleRate, L.tunedArgument, L.tangent, L.a1, L.a2, L.a3, base);
+        tuneResonator (retune, afresh, nasal, hn::Set (d, recordedNasalDamping), F.sampleRate, L.tunedArgument, L.tangent, L.a1, L.a2,
+                       L.a3, base);
 
         storeWhere (retune, pitch, L.tunedPitch, base);
         storeWhere (retune, speed, L.tunedSpeed, base);
@@ -140,7 +144,7 @@ HWY_NOINLINE void tickSample (SampleLanes& L, int32_t base, const BankFrame& F, 
     resetOscillator (tick, L.subPhase, load (L.subStep, base), L.subSine, L.subCosine, L.subTurnSine, L.subTurnCosine, L.subTurnStep, base);
     storeWhere (tick, hn::Set (d, F.followerAttack), L.followerAttack, base);
     storeWhere (tick, hn::Set (d, F.followerRelease), L.followerRelease, base);
-    storeWhere (tick, hn::Set (d, 0.8f * c.snout), L.resonatorGain, base);
+    storeWhere (tick, hn::Set (d, recordedNasalGainPerSnout * c.snout), L.resonatorGain, base);
 
     storeWhere (tick, hn::Set (d, F.attackStep), L.attackStep, base);
     storeWhere (tick, hn::Set (d, F.releaseFactor), L.releaseFactor, base);
@@ -484,7 +488,7 @@ struct SampleKernel
         VI lowestLead = hn::Set (di, SampleVoice::delayLineSize), highestLead = hn::Set (di, -1);
         for (int32_t k = 0; k < length; ++k)
         {
-            delay = hn::Add (delay, hn::Mul (hn::Sub (delayTarget, delay), hn::Set (d, 0.05f)));
+            delay = hn::Add (delay, hn::Mul (hn::Sub (delayTarget, delay), hn::Set (d, combDelayGlide)));
             const VI at = hn::And (hn::Add (writeIndex, hn::Set (di, k)), mask);
             const VF r = hn::Add (hn::Sub (hn::ConvertTo (d, at), delay), hn::Set (d, static_cast<float> (SampleVoice::delayLineSize)));
             const VF whole = wholePart (r);
@@ -500,11 +504,11 @@ struct SampleKernel
         // piles up beyond what the exact voice's own rounding does.
         const auto ring = [&] (int32_t k, VF c0, VF c1) {
             const VF c = hn::MulAdd (fractions[k], hn::Sub (c1, c0), c0);
-            const VF lp = hn::MulAdd (hn::Set (d, 0.75f), c, hn::Mul (hn::Set (d, 0.25f), combPrev));
+            const VF lp = hn::MulAdd (hn::Set (d, combLowPassNow), c, hn::Mul (hn::Set (d, combLowPassBefore), combPrev));
             combPrev = c;
 
             const VF s = recording[k];
-            inY1 = hn::MulAdd (hn::Set (d, 0.995f), inY1, hn::Sub (s, inX1));
+            inY1 = hn::MulAdd (hn::Set (d, recordingDcPole), inY1, hn::Sub (s, inX1));
             inX1 = s;
             ringing[k] = lp;
             return hn::MulAdd (lp, feedback, inY1);
@@ -544,21 +548,21 @@ struct SampleKernel
         const VF one = hn::Set (d, 1.0f);
         const VF t = hn::Set (d, std::min (std::max (F.controls.tune, 0.0f), 1.0f));
 
-        // Five sine partials of the note's sawtooth, by the Chebyshev recurrence from its sine and
-        // cosine; partials at or above 0.45 of the rate are left out. The step holds still over the
-        // stretch, and so does which partials sound.
-        VF partialWeight[5];
-        for (int n = 1; n <= 5; ++n)
+        // The sine partials of the note's sawtooth, by the Chebyshev recurrence from its sine and
+        // cosine; partials that would alias are left out. The step holds still over the stretch, and
+        // so does which partials sound.
+        VF partialWeight[sawPartials];
+        for (int n = 1; n <= sawPartials; ++n)
         {
-            const MF audible = hn::Lt (hn::Mul (hn::Set (d, static_cast<float> (n)), subStep), hn::Set (d, 0.45f));
+            const MF audible = hn::Lt (hn::Mul (hn::Set (d, static_cast<float> (n)), subStep), hn::Set (d, highestCyclesPerSample));
             partialWeight[n - 1] = hn::IfThenElseZero (audible, hn::Set (d, 1.0f / static_cast<float> (n)));
         }
 
         // The mix of the recording, the comb and the sawtooth only sounds: its factors are taken
         // together once per stretch and its sums fused.
         const VF dryShare = hn::Sub (one, t);
-        const VF combShare = hn::Mul (hn::Mul (hn::Set (d, 4.0f), hn::Sub (one, feedback)), t);
-        const VF sawShare = hn::Mul (hn::Mul (t, hn::Set (d, 1.6f)), subLevel);
+        const VF combShare = hn::Mul (hn::Mul (hn::Set (d, combMakeUp), hn::Sub (one, feedback)), t);
+        const VF sawShare = hn::Mul (hn::Mul (t, hn::Set (d, sawLevel)), subLevel);
 
         for (int32_t k = 0; k < length; ++k)
         {
@@ -574,7 +578,7 @@ struct SampleKernel
             VF previous = hn::Zero (d);
             VF current = subSine;
             VF saw = hn::Mul (current, partialWeight[0]);
-            for (int n = 2; n <= 5; ++n)
+            for (int n = 2; n <= sawPartials; ++n)
             {
                 const VF nextPartial = hn::MulSub (twoCos, current, previous);
                 previous = current;
@@ -589,7 +593,7 @@ struct SampleKernel
     // The nasal resonance over the blend, in place.
     HWY_INLINE void resonate (int32_t length, VF* out)
     {
-        const VF nasalGain = hn::Mul (hn::Set (DF(), 0.16666667f), resonatorGain);
+        const VF nasalGain = hn::Mul (hn::Set (DF(), recordedNasalDamping), resonatorGain);
         for (int32_t k = 0; k < length; ++k)
         {
             const VF m = out[k];

@@ -26,7 +26,7 @@ bool sameControls (const Controls& a, const Controls& b) noexcept
 } // namespace
 
 VoiceBank::VoiceBank()
-    : synth (std::make_unique<SynthLanes>()),
+    : synthetic (std::make_unique<SyntheticLanes>()),
       sampled (std::make_unique<SampleLanes>()),
       // Past the last line, room for the runs a silent lane may read beyond the end of its own.
       comb (static_cast<size_t> (numLanes) * SampleVoice::delayLineSize + 64, 0.0f)
@@ -90,7 +90,7 @@ void VoiceBank::setSampleRate (float rate) noexcept
     // Everything tuned to the old rate is tuned again at each lane's next control update.
     for (int32_t lane = 0; lane < numLanes; ++lane)
     {
-        for (auto& argument : synth->tunedArgument)
+        for (auto& argument : synthetic->tunedArgument)
             argument[lane] = notYetTuned;
         sampled->tunedArgument[lane] = notYetTuned;
         sampled->tunedPitch[lane] = notYetTuned;
@@ -138,14 +138,15 @@ void copyShared (LanesType& L, int32_t lane, const VoiceType& v, float gainLeft,
     L.gainRight[lane] = gainRight;
     L.pressure[lane] = 1.0f;
     L.pressureTarget[lane] = 1.0f;
+    L.modWheel[lane] = -1.0f;
 }
 } // namespace
 
-void VoiceBank::startSynth (int32_t lane, const Voice& v, float gainLeft, float gainRight) noexcept
+void VoiceBank::startSynthetic (int32_t lane, const Voice& v, float gainLeft, float gainRight) noexcept
 {
     sampled->active[lane] = 0;
 
-    auto& L = *synth;
+    auto& L = *synthetic;
     copyShared (L, lane, v, gainLeft, gainRight);
     L.pulseToggle[lane] = v.pulseToggle ? 1 : 0;
     L.inc0[lane] = v.inc[0];
@@ -187,14 +188,14 @@ void VoiceBank::startSynth (int32_t lane, const Voice& v, float gainLeft, float 
     L.jitter[lane] = v.jitter;
     L.jitterTarget[lane] = v.jitterTarget;
     L.chest[lane] = chestShare (v.note);
-    L.glideSettles[lane] = glideSettlesAfter (v.callType, v.keyPitch);
+    L.glideSettles[lane] = glideSettlesAfter (v.callType, v.keyPitch + v.pitchBend);
 
     L.throat[lane] = throatScale (v.controls.age, v.note);
 }
 
 void VoiceBank::startSample (int32_t lane, const SampleVoice& v, int32_t region, float gainLeft, float gainRight) noexcept
 {
-    synth->active[lane] = 0;
+    synthetic->active[lane] = 0;
 
     auto& L = *sampled;
     copyShared (L, lane, v, gainLeft, gainRight);
@@ -242,28 +243,30 @@ void VoiceBank::startSample (int32_t lane, const SampleVoice& v, int32_t region,
 
 void VoiceBank::release (int32_t lane) noexcept
 {
-    synth->releasing[lane] = 1;
+    synthetic->releasing[lane] = 1;
     sampled->releasing[lane] = 1;
 }
 
 void VoiceBank::silence (int32_t lane) noexcept
 {
-    synth->active[lane] = 0;
+    synthetic->active[lane] = 0;
     sampled->active[lane] = 0;
 }
 
 void VoiceBank::setPitchBend (int32_t lane, float semitones) noexcept
 {
-    synth->pitchBend[lane] = semitones;
+    // Where the glide stops counting depends on the pitch it is added to.
+    synthetic->pitchBend[lane] = semitones;
+    synthetic->glideSettles[lane] = glideSettlesAfter (synthetic->callType[lane], synthetic->keyPitch[lane] + semitones);
     sampled->pitchBend[lane] = semitones;
 }
 
 void VoiceBank::retune (int32_t lane, float keyPitch) noexcept
 {
-    if (synth->active[lane] != 0)
+    if (synthetic->active[lane] != 0)
     {
-        synth->keyPitch[lane] = keyPitch;
-        synth->glideSettles[lane] = glideSettlesAfter (synth->callType[lane], keyPitch);
+        synthetic->keyPitch[lane] = keyPitch;
+        synthetic->glideSettles[lane] = glideSettlesAfter (synthetic->callType[lane], keyPitch + synthetic->pitchBend[lane]);
     }
     if (sampled->active[lane] != 0)
     {
@@ -274,26 +277,32 @@ void VoiceBank::retune (int32_t lane, float keyPitch) noexcept
 
 void VoiceBank::startPressure (int32_t lane, float gain) noexcept
 {
-    synth->pressure[lane] = sampled->pressure[lane] = gain;
-    synth->pressureTarget[lane] = sampled->pressureTarget[lane] = gain;
+    synthetic->pressure[lane] = sampled->pressure[lane] = gain;
+    synthetic->pressureTarget[lane] = sampled->pressureTarget[lane] = gain;
 }
 
 void VoiceBank::pressTo (int32_t lane, float gain) noexcept
 {
-    synth->pressureTarget[lane] = gain;
+    synthetic->pressureTarget[lane] = gain;
     sampled->pressureTarget[lane] = gain;
+}
+
+void VoiceBank::modulate (int32_t lane, float wheel) noexcept
+{
+    synthetic->modWheel[lane] = wheel;
+    sampled->modWheel[lane] = wheel;
 }
 
 bool VoiceBank::isSounding (int32_t lane) const noexcept
 {
-    return synth->active[lane] != 0 || sampled->active[lane] != 0;
+    return synthetic->active[lane] != 0 || sampled->active[lane] != 0;
 }
 
 // A call starting now takes its first control update on its first sample, as does a sounding lane
 // whose countdown has run down to 1.
 bool VoiceBank::updatesWithNewCall (int32_t lane) const noexcept
 {
-    return (synth->active[lane] != 0 ? synth->controlCountdown[lane] : sampled->controlCountdown[lane]) <= 1;
+    return (synthetic->active[lane] != 0 ? synthetic->controlCountdown[lane] : sampled->controlCountdown[lane]) <= 1;
 }
 
 int32_t VoiceBank::pickLane (bool recorded) const noexcept
@@ -339,23 +348,23 @@ void VoiceBank::refreshFrame (const Controls& controls, float modWheel) noexcept
 
     const float rate = frame.sampleRate;
     frame.dt = static_cast<float> (controlInterval) / rate;
-    frame.breathGateCoef = smoothingCoefficient (0.012f, rate);
+    frame.breathGateCoef = breathGateCoefficientFor (rate);
     frame.attackStep = attackStepFor (controls.spike, rate);
     frame.releaseFactor = releaseFactorFor (controls.release, rate);
-    frame.synthMeanSquareCoef = smoothingCoefficient (0.02f, rate);
-    frame.noiseCoef = 1.0f - ::expf (-4398.23f / rate);
-    frame.sampleMeanSquareCoef = smoothingCoefficient (0.05f, rate);
-    frame.followerAttack = smoothingCoefficient (0.004f, rate);
-    frame.followerRelease = smoothingCoefficient (0.06f, rate);
-    frame.ageSpeed = ::exp2f (-0.5f * controls.age);
-    frame.jitterTicks = static_cast<int32_t> (0.11f * rate * 0.0625f);
+    frame.syntheticMeanSquareCoef = smoothingCoefficient (callLoudnessTime, rate);
+    frame.noiseCoef = noiseCoefficientFor (rate);
+    frame.sampleMeanSquareCoef = smoothingCoefficient (recordingLoudnessTime, rate);
+    frame.followerAttack = smoothingCoefficient (followerAttackTime, rate);
+    frame.followerRelease = smoothingCoefficient (followerReleaseTime, rate);
+    frame.ageSpeed = ageSpeedFor (controls.age);
+    frame.jitterTicks = jitterTicksFor (rate);
     frame.pressureCoef = pressureCoefficientFor (rate);
 
     for (int32_t lane = 0; lane < numLanes; ++lane)
     {
-        if (synth->active[lane] != 0)
+        if (synthetic->active[lane] != 0)
         {
-            auto& L = *synth;
+            auto& L = *synthetic;
             if (ageMoved)
                 L.throat[lane] = throatScale (controls.age, static_cast<int32_t> (L.note[lane]));
             L.nextDrive[lane] = callDriveFor (L.callType[lane], L.velocity[lane], controls.spike, controls.rough);
@@ -379,7 +388,7 @@ uint32_t VoiceBank::render (const Controls& controls, float modWheel, float* lef
 
     refreshFrame (controls, modWheel);
 
-    return bank::renderSynth (*synth, frame, left, right, numSamples)
+    return bank::renderSynthetic (*synthetic, frame, left, right, numSamples)
          | bank::renderSamples (*sampled, frame, left, right, numSamples);
 }
 

@@ -36,7 +36,7 @@ public:
     // synthetic) has them. -1 only if every lane sounds.
     int32_t pickLane (bool recorded = false) const noexcept;
 
-    void startSynth (int32_t lane, const Voice& started, float gainLeft, float gainRight) noexcept;
+    void startSynthetic (int32_t lane, const Voice& started, float gainLeft, float gainRight) noexcept;
     // region: 0 grunt, 1 oink, 2 squeal, as given to setRecordings.
     void startSample (int32_t lane, const SampleVoice& started, int32_t region, float gainLeft, float gainRight) noexcept;
     void release (int32_t lane) noexcept;
@@ -48,23 +48,24 @@ public:
     // glides to. A call starts at 1 unless given another.
     void startPressure (int32_t lane, float gain) noexcept;
     void pressTo (int32_t lane, float gain) noexcept;
+    // A call's own modulation wheel (MPE), which it follows instead of the one render () is given.
+    void modulate (int32_t lane, float wheel) noexcept;
     bool isSounding (int32_t lane) const noexcept;
 
     // Adds numSamples of every sounding lane into left and right (right null: mono, at 0.42), with the
-    // controls and mod wheel of this block. Returns the lanes whose call ended, one bit per lane.
+    // controls and mod wheel of this block (for the calls without a wheel of their own). Returns the
+    // lanes whose call ended, one bit per lane.
     uint32_t render (const Controls& controls, float modWheel, float* left, float* right, int32_t numSamples) noexcept;
 
     // Read-only views for tests.
-    const SynthLanes& synthLanes() const noexcept { return *synth; }
+    const SyntheticLanes& syntheticLanes() const noexcept { return *synthetic; }
     const SampleLanes& sampleLanes() const noexcept { return *sampled; }
 
 private:
     void refreshFrame (const Controls& controls, float modWheel) noexcept;
     bool updatesWithNewCall (int32_t lane) const noexcept;
-    void refreshSynthLane (int32_t lane) noexcept;
-    void refreshSampleLane (int32_t lane) noexcept;
 
-    std::unique_ptr<SynthLanes> synth;
+    std::unique_ptr<SyntheticLanes> synthetic;
     std::unique_ptr<SampleLanes> sampled;
     std::vector<float> comb;       // one delay line of SampleVoice::delayLineSize per lane
     std::vector<float> recordings; // the recordings of the three regions, end to end

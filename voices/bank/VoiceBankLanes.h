@@ -25,7 +25,7 @@ struct alignas (64) Lanes
 };
 
 // The synthetic pig, lane by lane.
-struct SynthLanes
+struct SyntheticLanes
 {
     // Sounding state, stepped every sample.
     Lanes<int32_t> active, releasing, pulseToggle, controlCountdown;
@@ -47,6 +47,7 @@ struct SynthLanes
     Lanes<int32_t> callType, jitterCountdown;
     Lanes<float> note, keyPitch, velocity, pitchBend, phraseTime, noteTime, nextBreath, vibratoPhase, jitter, jitterTarget;
     Lanes<float> throat, chest, outputGain, nextDrive, nextDriveInverse, glideSettles;
+    Lanes<float> modWheel; // the call's own (MPE); below 0 it follows the frame's
 
     // Mixing: the pan and the gain a held note's pressure asks for (pig::NotePressure).
     Lanes<float> gainLeft, gainRight, pressure, pressureTarget;
@@ -67,6 +68,7 @@ struct SampleLanes
     // Control state.
     Lanes<uint32_t> rng;
     Lanes<float> note, keyPitch, velocity, pitchBend, phraseTime, nextBreath, vibratoPhase, speedRatio, throat;
+    Lanes<float> modWheel; // the call's own (MPE); below 0 it follows the frame's
     Lanes<float> baseFrequency; // of the region the lane plays
     Lanes<float> tunedArgument, tangent, nextDrive, nextDriveInverse;
     Lanes<int32_t> tangentsUntilAfresh;
@@ -87,7 +89,7 @@ struct BankFrame
     float breathGateCoef = 0.0f;
     float attackStep = 0.0f;
     float releaseFactor = 0.0f;
-    float synthMeanSquareCoef = 0.0f, noiseCoef = 0.0f;
+    float syntheticMeanSquareCoef = 0.0f, noiseCoef = 0.0f;
     float sampleMeanSquareCoef = 0.0f, followerAttack = 0.0f, followerRelease = 0.0f;
     float ageSpeed = 1.0f; // the recordings' speed factor for the throat size
     float pressureCoef = 0.0f;

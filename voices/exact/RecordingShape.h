@@ -10,34 +10,66 @@
 namespace pig
 {
 
-// The key's pitch with the modulation wheel's 5 Hz vibrato, up to 0.9 semitones.
+// The recorded pig's only vibrato is the modulation wheel's, at 5 Hz.
+constexpr float recordingVibratoRate = 5.0f;
+
+// The key's pitch with the modulation wheel's vibrato.
 inline float recordingPitch (float keyPitch, float pitchBend, float modWheel, float vibratoPhase) noexcept
 {
-    return keyPitch + pitchBend + 0.9f * modWheel * ::sinf (twoPi * vibratoPhase);
+    return keyPitch + pitchBend + wheelVibratoDepth * modWheel * ::sinf (twoPi * vibratoPhase);
 }
 
-// The comb's loop adds a quarter sample of delay through its one-zero low-pass.
+// The comb's loop adds a quarter sample of delay through its one-zero low-pass, which weighs the
+// sample read now against the one before.
+constexpr float combLowPassDelay = 0.25f;
+constexpr float combLowPassNow = 0.75f;
+constexpr float combLowPassBefore = 0.25f;
+constexpr float shortestCombDelay = 2.0f;
+constexpr float longestCombDelay = 16380.0f; // within the delay line
 inline float combDelayFor (float period) noexcept
 {
-    return std::min (std::max (period - 0.25f, 2.0f), 16380.0f);
+    return std::min (std::max (period - combLowPassDelay, shortestCombDelay), longestCombDelay);
 }
 
+// The comb's delay glides to a new pitch by this share a sample.
+constexpr float combDelayGlide = 0.05f;
+
 // Feedback per period chosen so that the comb rings down with a 0.6 s time constant at any pitch.
+constexpr float combRingTime = 0.6f;
+constexpr float mostCombFeedback = 0.985f;
 inline float combFeedbackFor (float period, float sampleRate) noexcept
 {
-    return std::min (::expf (-period / (0.6f * sampleRate)), 0.985f);
+    return std::min (::expf (-period / (combRingTime * sampleRate)), mostCombFeedback);
+}
+
+// The recording goes into the comb through a DC blocker.
+constexpr float recordingDcPole = 0.995f;
+
+// The tuned blend: the comb made up for its resonant gain of 1 / (1 - feedback), and a sawtooth of
+// five partials following the recording's loudness, 4 ms up and 60 ms down.
+constexpr float combMakeUp = 4.0f;
+constexpr float sawLevel = 1.6f;
+constexpr int32_t sawPartials = 5;
+constexpr float followerAttackTime = 0.004f;
+constexpr float followerReleaseTime = 0.06f;
+
+// The recorded pig's nasal resonance (nasalFrequencyFor): Q 6, its gain per unit of "snout".
+constexpr float recordedNasalDamping = 0.16666667f;
+constexpr float recordedNasalGainPerSnout = 0.8f;
+
+// Loudness follows a 50 ms mean square.
+constexpr float recordingLoudnessTime = 0.05f;
+
+// A bigger throat plays the recording slower: up to half an octave either way.
+inline float ageSpeedFor (float age) noexcept
+{
+    return ::exp2f (-0.5f * age);
 }
 
 // Far from its own pitch a recording stops sounding like the animal, so the speed is held to 0.25..1.8.
 inline float speedRatioFor (float keyPitch, float baseFrequency) noexcept
 {
     return std::min (std::max (pitchToFrequency (keyPitch) / baseFrequency, 0.25f), 1.8f);
-}
-
-// A bigger throat lowers the nasal resonance; on high keys it is held at 1.5 f0, above the fundamental.
-inline float nasalFrequencyFor (float throat, float f0) noexcept
-{
-    return 1250.0f * throat < 1.5f * f0 ? 1.5f * f0 : 1250.0f * throat;
 }
 
 // Deep keys get more sawtooth, so a low grunt still shows its pitch.
@@ -68,7 +100,7 @@ inline float crossfadeIntoLoop (float s, const float* data, int32_t length, doub
     const double d = position - (loopEnd - crossfade);
     const float w = static_cast<float> (std::min (d / crossfade, 1.0));
     const float s2 = readRecordingAt (data, length, loopStart + d);
-    const float angle = w * 3.14159265358979f / 2.0f;
+    const float angle = w * pi / 2.0f;
     return s * ::cosf (angle) + ::sinf (angle) * s2;
 }
 

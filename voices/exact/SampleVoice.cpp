@@ -86,37 +86,37 @@ void SampleVoice::updateControl() noexcept
 
     // The last 18 % of a phrase is the pig drawing breath.
     gateTarget = breathGateTarget (nextBreath, phraseTime, releasing);
-    gateCoef = smoothingCoefficient (0.012f, sampleRate);
+    gateCoef = breathGateCoefficientFor (sampleRate);
 
-    vibratoPhase += 5.0f * dt;
+    vibratoPhase += recordingVibratoRate * dt;
     if (vibratoPhase >= 1.0f)
         vibratoPhase -= 1.0f;
     const float f0 = pitchToFrequency (recordingPitch (keyPitch, pitchBend, modWheel, vibratoPhase));
 
     subStep = f0 / sampleRate;
 
-    followerAttack = smoothingCoefficient (0.004f, sampleRate);
-    followerRelease = smoothingCoefficient (0.06f, sampleRate);
+    followerAttack = smoothingCoefficient (followerAttackTime, sampleRate);
+    followerRelease = smoothingCoefficient (followerReleaseTime, sampleRate);
 
     const float period = sampleRate / f0;
     delayTarget = combDelayFor (period);
     feedback = combFeedbackFor (period, sampleRate);
 
-    const float speed = ::exp2f (-0.5f * controls.age) * speedRatioFor (keyPitch, region->baseFrequency);
+    const float speed = ageSpeedFor (controls.age) * speedRatioFor (keyPitch, region->baseFrequency);
     step = static_cast<double> (region->sampleRate) * static_cast<double> (speed) / static_cast<double> (sampleRate);
 
-    resonator.set (nasalFrequencyFor (throatScale (controls.age, note), f0), 0.16666667f, sampleRate);
-    resonatorGain = 0.8f * controls.snout;
+    resonator.set (nasalFrequencyFor (throatScale (controls.age, note), f0), recordedNasalDamping, sampleRate);
+    resonatorGain = recordedNasalGainPerSnout * controls.snout;
 
     attackStep = attackStepFor (controls.spike, sampleRate);
     subLevel = subLevelFor (note);
 
     releaseFactor = releaseFactorFor (controls.release, sampleRate);
-    meanSquareCoef = smoothingCoefficient (0.05f, sampleRate);
+    meanSquareCoef = smoothingCoefficient (recordingLoudnessTime, sampleRate);
 
     drive = recordingDriveFor (controls.rough, velocity, controls.spike);
     driveCeiling = ::tanhf (drive);
-    outputGain = 0.35f + 0.65f * (velocity * velocity);
+    outputGain = outputGainFor (velocity);
 }
 
 float SampleVoice::read (double p) const noexcept
@@ -144,7 +144,7 @@ float SampleVoice::nextSample() noexcept
     if (position >= loopEnd)
         position = wrapIntoLoop (position, loopStart, loopEnd, crossfade);
 
-    delay += (delayTarget - delay) * 0.05f;
+    delay += (delayTarget - delay) * combDelayGlide;
     const float r = static_cast<float> (writeIndex) - delay + static_cast<float> (delayLineSize);
     const auto j = static_cast<int32_t> (r);
     const float f = r - static_cast<float> (j);
@@ -152,10 +152,10 @@ float SampleVoice::nextSample() noexcept
                   + f * delayLine[static_cast<size_t> ((j + 1) & delayMask)];
 
     // The one-zero low-pass in the loop damps high partials faster, as in a plucked string.
-    const float lp = 0.75f * c + 0.25f * combPrev;
+    const float lp = combLowPassNow * c + combLowPassBefore * combPrev;
     combPrev = c;
 
-    inY1 = 0.995f * inY1 + (s - inX1);
+    inY1 = recordingDcPole * inY1 + (s - inX1);
     inX1 = s;
 
     delayLine[static_cast<size_t> (writeIndex)] = lp * feedback + inY1;
@@ -171,14 +171,14 @@ float SampleVoice::nextSample() noexcept
         subPhase -= 1.0f;
     const float theta = twoPi * subPhase;
     float saw = 0.0f;
-    // Partials at or above 0.45 of the rate would alias; they are left out rather than computed.
-    for (int32_t n = 1; n <= 5 && static_cast<float> (n) * subStep < 0.45f; ++n)
+    // Partials that would alias are left out rather than computed.
+    for (int32_t n = 1; n <= sawPartials && static_cast<float> (n) * subStep < highestCyclesPerSample; ++n)
         saw += ::sinf (static_cast<float> (n) * theta) / static_cast<float> (n);
 
     // (1 - feedback) undoes the comb's resonant gain of 1 / (1 - feedback).
-    const float m = s * (1.0f - t) + 4.0f * (1.0f - feedback) * lp * t + t * follower * saw * 1.6f * subLevel;
+    const float m = s * (1.0f - t) + combMakeUp * (1.0f - feedback) * lp * t + t * follower * saw * sawLevel * subLevel;
 
-    const float y = resonator.bandpass (m) * 0.16666667f * resonatorGain + m;
+    const float y = resonator.bandpass (m) * recordedNasalDamping * resonatorGain + m;
 
     const float loudness = loudnessFactor (meanSquare, y, meanSquareCoef);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "voices/exact/VoiceStages.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,9 @@ namespace pig
 // Multiplying the band-pass by k gives unit gain at the centre frequency.
 struct Svf
 {
+    // Resonances are held between these: below 10 Hz there is nothing to hear.
+    static constexpr float lowestResonance = 10.0f;
+
     float s1 = 0.0f, s2 = 0.0f;               // integrator states
     float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;    // coefficients
     float k = 1.0f;                           // damping = 1/Q
@@ -17,9 +22,8 @@ struct Svf
     // Keeps the states, so a resonator can be retuned while it rings.
     void set (float frequency, float newK, float sampleRate) noexcept
     {
-        // Past 0.45 of the rate the tan() warping runs away towards Nyquist.
-        frequency = frequency < 10.0f ? 10.0f : std::min (frequency, 0.45f * sampleRate);
-        const float g = ::tanf (3.14159265358979f * frequency / sampleRate);
+        frequency = frequency < lowestResonance ? lowestResonance : std::min (frequency, highestCyclesPerSample * sampleRate);
+        const float g = ::tanf (pi * frequency / sampleRate);
         a1 = 1.0f / (1.0f + g * (g + newK));
         a2 = g * a1;
         a3 = g * a2;

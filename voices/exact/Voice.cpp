@@ -48,10 +48,7 @@ void Voice::start (const Controls& newControls, float newModWheel, int32_t newNo
     controls = newControls;
 
     // The call by register and the throat follow the key number, whatever the tuning.
-    if (controls.call >= grunt && controls.call <= squeal)
-        callType = controls.call;
-    else
-        callType = note < 48 ? grunt : (note < 72 ? oink : squeal);
+    callType = callForKey (controls.call, note);
 
     rng = seed;
 
@@ -114,18 +111,19 @@ void Voice::updateControl (bool initial) noexcept
 
     // The pig draws breath during the last 18 % of each phrase; a released note is never gated.
     gateTarget = breathGateTarget (nextBreath, phraseTime, releasing);
-    gateCoef = smoothingCoefficient (0.012f, sampleRate);
+    gateCoef = breathGateCoefficientFor (sampleRate);
 
     if (jitterCountdown-- <= 1)
     {
         jitterTarget = draw (rng);
-        jitterCountdown = static_cast<int32_t> (0.11f * sampleRate * 0.0625f); // 110 ms of control ticks
+        jitterCountdown = jitterTicksFor (sampleRate);
     }
-    jitter += (jitterTarget - jitter) * 0.02f;
+    jitter += (jitterTarget - jitter) * jitterApproach;
 
-    // Vibrato fades in between 0.25 s and 0.65 s and does not restart with a breath.
+    // The vibrato fades in and does not restart with a breath.
     const CallTraits& call = traitsOf (callType);
-    const float vibratoDepth = std::clamp ((noteTime - 0.25f) / 0.4f, 0.0f, 1.0f) * call.vibratoDepth + 0.9f * modWheel;
+    const float vibratoDepth = std::clamp ((noteTime - vibratoFadeStart) / vibratoFadeLength, 0.0f, 1.0f) * call.vibratoDepth
+                               + wheelVibratoDepth * modWheel;
     vibratoPhase += dt * call.vibratoRate;
     if (vibratoPhase >= 1.0f)
         vibratoPhase -= 1.0f;
@@ -134,10 +132,9 @@ void Voice::updateControl (bool initial) noexcept
     const float pitch = pitchOf (callType, keyPitch, pitchBend, s, v, r, t, vibratoDepth, vibratoPhase, jitter, releaseProgress);
     const float f0 = pitchToFrequency (pitch);
 
-    // Past 0.45 cycles per sample the polyBLEP saw stops being a saw.
     const float d = call.detune * r;
-    incTarget[0] = std::min (f0 * (1.0f + d) / sampleRate, 0.45f);
-    incTarget[1] = std::min (f0 * (1.0f - d) / sampleRate, 0.45f);
+    incTarget[0] = std::min (f0 * (1.0f + d) / sampleRate, highestCyclesPerSample);
+    incTarget[1] = std::min (f0 * (1.0f - d) / sampleRate, highestCyclesPerSample);
 
     // Older pigs have longer throats; resonances also rise slowly with the key.
     const float throat = throatScale (controls.age, note);
@@ -154,31 +151,31 @@ void Voice::updateControl (bool initial) noexcept
     resonators[0].set (std::max (f0, f1 * throat), 1.0f / call.q1, sampleRate);
     resonators[1].set (std::max (2.0f * f0, f2 * throat), 1.0f / call.q23, sampleRate);
     resonators[2].set (std::max (3.0f * f0, f3 * throat), 1.0f / call.q23, sampleRate);
-    resonators[3].set (std::max (1.5f * f0, 1250.0f * throat), 0.1f, sampleRate);
-    resonators[4].set (650.0f * throat, 0.2f, sampleRate);
-    resonators[5].set (f0, 0.6666667f, sampleRate);
+    resonators[3].set (nasalFrequencyFor (throat, f0), nasalDamping, sampleRate);
+    resonators[4].set (antiResonanceFrequency * throat, antiResonanceDamping, sampleRate);
+    resonators[5].set (f0, bodyDamping, sampleRate);
 
     resonatorGain[0] = call.g1;
     resonatorGain[1] = call.g2 + call.g2Velocity * v;
     resonatorGain[2] = call.g3;
-    resonatorGain[3] = 0.9f * snout;
-    resonatorGain[4] = 0.5f * snout;
-    resonatorGain[5] = 0.7f * low + call.bodyGain;
+    resonatorGain[3] = nasalGainPerSnout * snout;
+    resonatorGain[4] = antiResonanceGainPerSnout * snout;
+    resonatorGain[5] = chestGain * low + call.bodyGain;
 
     tremoloStep = (call.tremoloRate + call.tremoloRateRough * r) / sampleRate;
     tremoloDepth = call.flutterDepth + call.flutterDepthRough * r;
     aspiration = call.aspiration + call.aspirationRough * r;
 
-    noiseFm = (1.0f - 0.7f * low) * call.noiseWobble * r;
-    shimmer = 0.22f * r;
+    noiseFm = (1.0f - chestSteadiesFolds * low) * call.noiseWobble * r;
+    shimmer = shimmerPerRough * r;
     drive = callDriveFor (callType, v, s, r);
     driveCeiling = ::tanhf (drive);
 
     attackStep = attackStepFor (s, sampleRate);
     releaseFactor = releaseFactorFor (controls.release, sampleRate);
-    meanSquareCoef = smoothingCoefficient (0.02f, sampleRate);
-    noiseCoef = 1.0f - ::expf (-4398.23f / sampleRate); // one-pole low-pass at 700 Hz
-    outputGain = 0.35f + 0.65f * (v * v);
+    meanSquareCoef = smoothingCoefficient (callLoudnessTime, sampleRate);
+    noiseCoef = noiseCoefficientFor (sampleRate);
+    outputGain = outputGainFor (v);
 }
 
 float Voice::nextSample() noexcept
@@ -193,8 +190,8 @@ float Voice::nextSample() noexcept
     }
 
     // Per-sample glide hides the control-rate steps in pitch.
-    inc[0] += (incTarget[0] - inc[0]) * 0.08f;
-    inc[1] += (incTarget[1] - inc[1]) * 0.08f;
+    inc[0] += (incTarget[0] - inc[0]) * foldPitchGlide;
+    inc[1] += (incTarget[1] - inc[1]) * foldPitchGlide;
 
     noise += (draw (rng) - noise) * noiseCoef;
     const float nm = noise * noiseFm;
@@ -210,13 +207,13 @@ float Voice::nextSample() noexcept
         phase1 -= 1.0f;
         pulseToggle = ! pulseToggle;
     }
-    phase2 += inc[1] * (1.0f - 0.7f * nm);
+    phase2 += inc[1] * (1.0f - secondFoldPush * nm);
     if (phase2 >= 1.0f)
         phase2 -= 1.0f;
 
     // Aspiration is loudest while the folds are open.
-    const float breathNoise = draw (rng) * aspiration * (phase1 < 0.35f ? 1.0f : 0.45f);
-    const float excitation = 0.5f * (level1 * saw1 + saw2) + breathNoise;
+    const float breathNoise = draw (rng) * aspiration * (phase1 < foldsOpenUntil ? 1.0f : closedFoldsAspiration);
+    const float excitation = foldLevel * (level1 * saw1 + saw2) + breathNoise;
 
     float b[6];
     for (int i = 0; i < 6; ++i)

@@ -34,8 +34,10 @@ struct SampleRegion
     bool isUsable() const noexcept { return data != nullptr && length > 0; }
 };
 
-// The one block through which the processor feeds every voice, written on the audio thread only.
-// A fresh block holds the parameters' defaults, "source" included (useRecordings).
+// The one block through which the processor feeds every voice: the knobs, the modulation wheel and
+// the source of this block, written on the audio thread at its start; and, set once before any audio
+// runs, the recordings' regions and the key tuning, which only the audio thread reads. A fresh block
+// holds the parameters' defaults, "source" included (useRecordings).
 struct SharedControls
 {
     Controls controls;

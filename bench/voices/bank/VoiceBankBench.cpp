@@ -1,6 +1,7 @@
 #include "bench/voices/StandInRecordings.h"
 #include "voices/bank/BankKernel.h"
 #include "voices/bank/VoiceBank.h"
+#include "voices/exact/CallShape.h"
 #include "voices/exact/SampleVoice.h"
 #include "voices/exact/Voice.h"
 
@@ -45,11 +46,13 @@ struct Chord
         _MM_SET_DENORMALS_ZERO_MODE (_MM_DENORMALS_ZERO_ON);
     }
 
+    // Each key's call by its register ("Nach Alter").
+    int regionIndexFor (int note) const { return pig::callForKey (0, note) - pig::grunt; }
     const pig::SampleRegion& regionFor (int note) const
     {
-        return note < 48 ? shared.grunt : (note < 72 ? shared.oink : shared.squeal);
+        const int index = regionIndexFor (note);
+        return index == 0 ? shared.grunt : (index == 1 ? shared.oink : shared.squeal);
     }
-    int regionIndexFor (int note) const { return note < 48 ? 0 : (note < 72 ? 1 : 2); }
 };
 
 void countVoiceSamples (benchmark::State& state)
@@ -135,7 +138,7 @@ void bankChord (benchmark::State& state, bool recorded, int64_t target)
         {
             pig::Voice voice;
             voice.start (chord.shared.controls, 0.0f, chordNote (i), velocity, 0.0f, outputRate, 77u + static_cast<uint32_t> (i));
-            bank->startSynth (i, voice, leftGain (i), rightGain (i));
+            bank->startSynthetic (i, voice, leftGain (i), rightGain (i));
         }
     }
 

@@ -1,11 +1,13 @@
 #include "voices/bank/BankKernel.h"
 #include "voices/bank/VoiceBank.h"
+#include "voices/exact/CallShape.h"
 #include "voices/exact/SampleVoice.h"
 #include "voices/exact/Voice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -47,7 +49,7 @@ int32_t startCall (Bank& b, int note, bool recorded)
     {
         pig::Voice voice;
         voice.start (pig::Controls(), 0.0f, note, 0.8f, 0.0f, rate, 1u + static_cast<uint32_t> (note));
-        b.bank.startSynth (lane, voice, 0.3f, 0.3f);
+        b.bank.startSynthetic (lane, voice, 0.3f, 0.3f);
     }
     return lane;
 }
@@ -102,4 +104,57 @@ TEST (VoiceBankLanes, KeepCallsInStepTogetherAndNeverPickASoundingLane)
         GTEST_SKIP() << "this processor plays the exact voices";
     keepsCallsInStep (false);
     keepsCallsInStep (true);
+}
+
+// Where a bent note's sum of key and bend lies (MPE bends reach far below the key, even below pitch
+// 0), its glide is carried until it is too small to move that sum; until then the bank's pitch is
+// the exact voice's to the last bit. Each note starts half bent and bends the rest of the way while
+// it glides. Every lane plays the same call, so that no lane still gliding keeps its vector
+// computing the glide for the others.
+TEST (VoiceBankLanes, PitchIsTheExactVoicesToTheLastBitForEveryBend)
+{
+    if (pig::bank::vectorLanes() <= 1)
+        GTEST_SKIP() << "this processor plays the exact voices";
+
+    constexpr int32_t samplesPerUpdate = 16;
+    constexpr int32_t updates = static_cast<int32_t> (3.0f * rate) / samplesPerUpdate;
+    constexpr int32_t bentFully = static_cast<int32_t> (0.3f * rate) / samplesPerUpdate;
+    std::vector<float> left (samplesPerUpdate), right (samplesPerUpdate);
+    for (const int32_t call : { pig::grunt, pig::oink, pig::squeal })
+        for (const int note : { 21, 36, 48, 60, 84, 108 })
+            for (const float bend : { 0.0f, -2.0f, 2.0f, -24.0f, 24.0f, -47.99f, 48.0f, -96.0f, 96.0f,
+                                      -static_cast<float> (note), 0.37f - static_cast<float> (note) })
+            {
+                SCOPED_TRACE (testing::Message() << "call " << call << ", note " << note << ", bend " << bend);
+                pig::Controls controls;
+                controls.call = call;
+                pig::Voice exact;
+                exact.start (controls, 0.0f, note, 1.0f, 0.5f * bend, rate, 99u + static_cast<uint32_t> (note));
+
+                pig::VoiceBank bank;
+                bank.setSampleRate (rate);
+                for (int32_t lane = 0; lane < pig::VoiceBank::numLanes; ++lane)
+                    bank.startSynthetic (lane, exact, 0.3f, 0.3f);
+
+                for (int32_t update = 0; update < updates; ++update)
+                {
+                    if (update == bentFully)
+                    {
+                        exact.pitchBend = bend;
+                        for (int32_t lane = 0; lane < pig::VoiceBank::numLanes; ++lane)
+                            bank.setPitchBend (lane, bend);
+                    }
+                    for (int32_t i = 0; i < samplesPerUpdate; ++i)
+                        exact.nextSample();
+                    bank.render (controls, 0.0f, left.data(), right.data(), samplesPerUpdate);
+
+                    const auto& lanes = bank.syntheticLanes();
+                    if (std::memcmp (&lanes.incTarget0[0], &exact.incTarget[0], sizeof (float)) != 0
+                        || std::memcmp (&lanes.incTarget1[0], &exact.incTarget[1], sizeof (float)) != 0)
+                    {
+                        ADD_FAILURE() << "the pitch departs at " << static_cast<float> (update * samplesPerUpdate) / rate << " s";
+                        break;
+                    }
+                }
+            }
 }

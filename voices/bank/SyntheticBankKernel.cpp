@@ -7,7 +7,7 @@
 // tangents, the loudness's square root) comes from vector maths a few units in the last place away.
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "voices/bank/SynthBankKernel.cpp"
+#define HWY_TARGET_INCLUDE "voices/bank/SyntheticBankKernel.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 
 #include <hwy/highway.h>
@@ -24,36 +24,31 @@ namespace HWY_NAMESPACE
 {
 #if HWY_TARGET != HWY_SCALAR
 
-// The call's pitch as a frequency, as pig::pitchOf and pig::pitchToFrequency make it, with the C
-// library's own exponentials and sine.
-// A grunt falls into the note from above, an oink rises into it from below, a squeal shoots up from
-// far below with a small overshoot hump (pig::glideOf).
+// The call's glide into the note (pig::glideOf), with the C library's own exponentials: every
+// lane's slide, and where some lane's call has one, the hump on top.
 HWY_INLINE VF glideOfCall (VI callType, float spike, VF velocity, VF t)
 {
     const DF d;
-    const DI di;
     const VF one = hn::Set (d, 1.0f);
     const VF s = hn::Set (d, spike);
-    const VF velocityScale = hn::Add (hn::Mul (hn::Set (d, 0.5f), velocity), hn::Set (d, 0.5f));
-    const VF fall = clib::expf (d, hn::Div (hn::Neg (t), byCall (callType, 0.07f, 0.05f, 0.12f)));
+    const VF velocityScale = hn::Add (hn::Mul (hn::Set (d, glideVelocityShare), velocity), hn::Set (d, 1.0f - glideVelocityShare));
+    const VF slideTime = hn::Sub (PIG_BY_CALL (callType, slideTime), hn::Mul (PIG_BY_CALL (callType, slideTimePerSpike), s));
+    const VF slideDepth = hn::Add (hn::Mul (PIG_BY_CALL (callType, slidePerSpike), s), PIG_BY_CALL (callType, slide));
+    const VF slide = hn::Mul (hn::Mul (slideDepth, velocityScale), clib::expf (d, hn::Div (hn::Neg (t), slideTime)));
 
-    const VF gruntGlide = hn::Mul (hn::Mul (hn::Add (hn::Mul (hn::Set (d, 2.0f), s), one), velocityScale), fall);
-    const VF oinkGlide = hn::Mul (hn::Mul (hn::Neg (hn::Add (hn::Mul (hn::Set (d, 3.0f), s), hn::Set (d, 1.5f))), velocityScale), fall);
-    const MF isSqueal = hn::RebindMask (d, hn::Eq (callType, hn::Set (di, pig::squeal)));
-    const MF isGrunt = hn::RebindMask (d, hn::Eq (callType, hn::Set (di, pig::grunt)));
-    VF glide = hn::IfThenElse (isGrunt, gruntGlide, oinkGlide);
+    const VF humpPerSpike = PIG_BY_CALL (callType, humpPerSpike);
+    const MF humped = hn::Ne (humpPerSpike, hn::Zero (d));
+    if (hn::AllFalse (d, humped))
+        return slide;
 
-    if (! hn::AllFalse (d, isSqueal))
-    {
-        const VF rise = clib::expf (d, hn::Div (hn::Neg (t), hn::Set (d, 0.02f)));
-        const VF shoot = clib::expf (d, hn::Div (hn::Neg (t), hn::Set (d, 0.09f - 0.06f * spike)));
-        const VF hump = hn::Mul (hn::Mul (hn::Mul (hn::Set (d, 0.6f), s), fall), hn::Sub (one, rise));
-        const VF slide = hn::Mul (hn::Mul (hn::Add (hn::Mul (hn::Set (d, 10.0f), s), hn::Set (d, 4.0f)), velocityScale), shoot);
-        glide = hn::IfThenElse (isSqueal, hn::Sub (hump, slide), glide);
-    }
-    return glide;
+    const VF fall = clib::expf (d, hn::Div (hn::Neg (t), PIG_BY_CALL (callType, humpTime)));
+    const VF rise = clib::expf (d, hn::Div (hn::Neg (t), PIG_BY_CALL (callType, humpRise)));
+    const VF hump = hn::Mul (hn::Mul (hn::Mul (humpPerSpike, s), fall), hn::Sub (one, rise));
+    return hn::IfThenElse (humped, hn::Add (hump, slide), slide);
 }
 
+// The call's pitch as a frequency, as pig::pitchOf and pig::pitchToFrequency make it, with the C
+// library's own exponentials and sine.
 HWY_INLINE VF pitchOfCall (VI callType, VF keyPitch, VF pitchBend, float spike, VF velocity, float rough, VF t,
                            VF glideSettles, VF vibratoDepth, VF vibratoPhase, VF jitter, VF releaseProgress)
 {
@@ -65,19 +60,21 @@ HWY_INLINE VF pitchOfCall (VI callType, VF keyPitch, VF pitchBend, float spike, 
 
     const VF drop = hn::Mul (hn::Add (hn::Mul (PIG_BY_CALL (callType, dropPerSpike), s), PIG_BY_CALL (callType, dropBase)), releaseProgress);
     const VF vibrato = hn::Mul (vibratoDepth, clib::sinf (d, hn::Mul (hn::Set (d, twoPi), vibratoPhase)));
-    const VF wander = hn::Mul (hn::Mul (hn::Set (d, 0.1f), hn::Set (d, rough)), jitter);
+    const VF wander = hn::Mul (hn::Mul (hn::Set (d, wanderDepth), hn::Set (d, rough)), jitter);
     const VF pitch = hn::Sub (hn::Add (hn::Add (hn::Add (hn::Add (keyPitch, pitchBend), glide), vibrato), wander), drop);
     return frequencyOf (pitch);
 }
 
-// pig::Voice::updateControl for the lanes in tick.
-HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, const MF tick)
+// The stages of pig::Voice::updateControl for the lanes in tick, in its order.
+
+// Breaths: the phrase's clock, a new breath where one is due (they draw random numbers and are rare,
+// so those lanes take the exact voice's own path), and the gate that closes before it. Returns the
+// time into the phrase.
+HWY_INLINE VF breathe (SyntheticLanes& L, int32_t base, const BankFrame& F, const MF tick)
 {
     const DF d;
-    const DI di;
     const auto& c = F.controls;
     const VF zero = hn::Zero (d);
-    const VF one = hn::Set (d, 1.0f);
     const VF dt = hn::Set (d, F.dt);
     const MF releasing = flagsOf (L.releasing, base);
 
@@ -87,7 +84,6 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
     store (phraseTime, L.phraseTime, base);
     store (noteTime, L.noteTime, base);
 
-    // Breaths draw random numbers; they are rare, so those lanes take the exact voice's own path.
     const MF breathDue = hn::AndNot (releasing, hn::And (hn::Gt (nextBreath, zero), hn::Ge (phraseTime, nextBreath)));
     const bool breathing = c.breath >= minimumBreath;
     const MF scheduled = hn::And (tick, breathing ? hn::Or (breathDue, hn::Le (nextBreath, zero)) : breathDue);
@@ -103,8 +99,14 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
 
     storeWhere (tick, gateTargetOf (nextBreath, phraseTime, releasing), L.gateTarget, base);
     storeWhere (tick, hn::Set (d, F.breathGateCoef), L.gateCoef, base);
+    return phraseTime;
+}
 
-    // Random pitch wander: a new target every 110 ms, also a rare draw.
+// The random pitch wander: a new target now and then (a rare draw), approached a little each update.
+HWY_INLINE void wander (SyntheticLanes& L, int32_t base, const BankFrame& F, const MF tick)
+{
+    const DF d;
+    const DI di;
     const VI countdown = hn::Load (di, L.jitterCountdown.v + base);
     const MF newTarget = hn::And (tick, hn::RebindMask (d, hn::Lt (countdown, hn::Set (di, 2))));
     hn::Store (hn::IfThenElse (hn::RebindMask (di, tick), hn::Sub (countdown, hn::Set (di, 1)), countdown), di,
@@ -112,13 +114,24 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
     if (! hn::AllFalse (d, newTarget))
         forEachLane (newTarget, base, [&] (int32_t lane) { bank::drawJitter (L, lane, F.jitterTicks); });
     const VF jitter = load (L.jitter, base);
-    storeWhere (tick, hn::Add (jitter, hn::Mul (hn::Sub (load (L.jitterTarget, base), jitter), hn::Set (d, 0.02f))),
+    storeWhere (tick, hn::Add (jitter, hn::Mul (hn::Sub (load (L.jitterTarget, base), jitter), hn::Set (d, jitterApproach))),
                 L.jitter, base);
+}
 
-    // Vibrato fades in between 0.25 s and 0.65 s and does not restart with a breath.
-    const VI callType = hn::Load (di, L.callType.v + base);
-    const VF fadeIn = hn::Min (hn::Max (hn::Div (hn::Sub (noteTime, hn::Set (d, 0.25f)), hn::Set (d, 0.4f)), zero), one);
-    const VF vibratoDepth = hn::Add (hn::Mul (fadeIn, PIG_BY_CALL (callType, vibratoDepth)), hn::Set (d, 0.9f * F.modWheel));
+// The pitch: vibrato (fading in, not restarting with a breath), glide, wander and drop, and the folds'
+// increments for it. Returns the fundamental.
+HWY_INLINE VF tunePitch (SyntheticLanes& L, int32_t base, const BankFrame& F, const MF tick, VI callType, VF phraseTime)
+{
+    const DF d;
+    const auto& c = F.controls;
+    const VF zero = hn::Zero (d);
+    const VF one = hn::Set (d, 1.0f);
+    const VF dt = hn::Set (d, F.dt);
+
+    const VF noteTime = load (L.noteTime, base);
+    const VF fadeIn = hn::Min (hn::Max (hn::Div (hn::Sub (noteTime, hn::Set (d, vibratoFadeStart)), hn::Set (d, vibratoFadeLength)), zero), one);
+    const VF vibratoDepth = hn::Add (hn::Mul (fadeIn, PIG_BY_CALL (callType, vibratoDepth)),
+                                     hn::Mul (hn::Set (d, wheelVibratoDepth), modWheelOf (L, base, F)));
     VF vibratoPhase = hn::Add (load (L.vibratoPhase, base), hn::Mul (dt, PIG_BY_CALL (callType, vibratoRate)));
     vibratoPhase = hn::IfThenElse (hn::Ge (vibratoPhase, one), hn::Sub (vibratoPhase, one), vibratoPhase);
     storeWhere (tick, vibratoPhase, L.vibratoPhase, base);
@@ -127,15 +140,25 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
                                phraseTime, load (L.glideSettles, base), vibratoDepth, vibratoPhase, load (L.jitter, base),
                                load (L.releaseProgress, base));
 
-    const float r = c.rough;
     const VF rate = hn::Set (d, F.sampleRate);
-    const VF detune = hn::Mul (PIG_BY_CALL (callType, detune), hn::Set (d, r));
-    storeWhere (tick, hn::Min (hn::Div (hn::Mul (f0, hn::Add (one, detune)), rate), hn::Set (d, 0.45f)), L.incTarget0, base);
-    storeWhere (tick, hn::Min (hn::Div (hn::Mul (f0, hn::Sub (one, detune)), rate), hn::Set (d, 0.45f)), L.incTarget1, base);
+    const VF highest = hn::Set (d, highestCyclesPerSample);
+    const VF detune = hn::Mul (PIG_BY_CALL (callType, detune), hn::Set (d, c.rough));
+    storeWhere (tick, hn::Min (hn::Div (hn::Mul (f0, hn::Add (one, detune)), rate), highest), L.incTarget0, base);
+    storeWhere (tick, hn::Min (hn::Div (hn::Mul (f0, hn::Sub (one, detune)), rate), highest), L.incTarget1, base);
+    return f0;
+}
 
-    // Formants, the nasal pair and the body resonance; a formant never sinks below its harmonic.
+// The throat: the call's three formants (the oink's vowel moving them), the nasal pair and the body
+// resonance; a formant never sinks below its harmonic.
+HWY_INLINE void tuneThroat (SyntheticLanes& L, int32_t base, const BankFrame& F, const MF tick, VI callType, VF phraseTime, VF f0)
+{
+    const DF d;
+    const auto& c = F.controls;
+    const VF zero = hn::Zero (d);
+    const VF one = hn::Set (d, 1.0f);
+
     const VF throat = load (L.throat, base);
-    VF x = hn::Min (hn::Max (hn::Div (hn::Sub (phraseTime, hn::Set (d, 0.05f)), hn::Set (d, 0.16f)), zero), one);
+    VF x = hn::Min (hn::Max (hn::Div (hn::Sub (phraseTime, hn::Set (d, vowelOpensAt)), hn::Set (d, vowelOpensOver)), zero), one);
     x = hn::Mul (hn::Mul (x, x), hn::Sub (hn::Set (d, 3.0f), hn::Mul (hn::Set (d, 2.0f), x)));
     const VF f1 = hn::Add (PIG_BY_CALL (callType, f1), hn::Mul (PIG_BY_CALL (callType, f1Vowel), x));
     const VF f2 = hn::Add (PIG_BY_CALL (callType, f2), hn::Mul (PIG_BY_CALL (callType, f2Vowel), x));
@@ -147,19 +170,19 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
         hn::Max (f0, hn::Mul (f1, throat)),
         hn::Max (hn::Mul (hn::Set (d, 2.0f), f0), hn::Mul (f2, throat)),
         hn::Max (hn::Mul (hn::Set (d, 3.0f), f0), hn::Mul (f3, throat)),
-        hn::Max (hn::Mul (hn::Set (d, 1.5f), f0), hn::Mul (hn::Set (d, 1250.0f), throat)),
-        hn::Mul (hn::Set (d, 650.0f), throat),
+        hn::Max (hn::Mul (hn::Set (d, nasalHarmonic), f0), hn::Mul (hn::Set (d, nasalFrequency), throat)),
+        hn::Mul (hn::Set (d, antiResonanceFrequency), throat),
         f0,
     };
-    const VF k[6] = { k1, k23, k23, hn::Set (d, 0.1f), hn::Set (d, 0.2f), hn::Set (d, 0.6666667f) };
+    const VF k[6] = { k1, k23, k23, hn::Set (d, nasalDamping), hn::Set (d, antiResonanceDamping), hn::Set (d, bodyDamping) };
     const VF velocity = load (L.velocity, base);
     const VF gain[6] = {
         PIG_BY_CALL (callType, g1),
         hn::Add (PIG_BY_CALL (callType, g2), hn::Mul (PIG_BY_CALL (callType, g2Velocity), velocity)),
         PIG_BY_CALL (callType, g3),
-        hn::Set (d, 0.9f * c.snout),
-        hn::Set (d, 0.5f * c.snout),
-        hn::Add (hn::Mul (hn::Set (d, 0.7f), load (L.chest, base)), PIG_BY_CALL (callType, bodyGain)),
+        hn::Set (d, nasalGainPerSnout * c.snout),
+        hn::Set (d, antiResonanceGainPerSnout * c.snout),
+        hn::Add (hn::Mul (hn::Set (d, chestGain), load (L.chest, base)), PIG_BY_CALL (callType, bodyGain)),
     };
     const MF afresh = tangentsAfresh (tick, L.tangentsUntilAfresh, base);
     for (int j = 0; j < 6; ++j)
@@ -169,9 +192,17 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
         storeWhere (tick, k[j], L.k[j], base);
         storeWhere (tick, hn::Mul (k[j], gain[j]), L.kGain[j], base);
     }
+}
 
+// The flutter and the folds' roughness: tremolo, breath noise, the noise's wobble and the shimmer.
+HWY_INLINE void roughen (SyntheticLanes& L, int32_t base, const BankFrame& F, const MF tick, VI callType)
+{
+    const DF d;
+    const float r = F.controls.rough;
+    const VF one = hn::Set (d, 1.0f);
     const VF rough = hn::Set (d, r);
-    const VF tremoloStep = hn::Div (hn::Add (PIG_BY_CALL (callType, tremoloRate), hn::Mul (PIG_BY_CALL (callType, tremoloRateRough), rough)), rate);
+    const VF tremoloStep = hn::Div (hn::Add (PIG_BY_CALL (callType, tremoloRate), hn::Mul (PIG_BY_CALL (callType, tremoloRateRough), rough)),
+                                    hn::Set (d, F.sampleRate));
     storeWhere (tick, tremoloStep, L.tremoloStep, base);
     resetOscillator (tick, L.tremoloPhase, tremoloStep, L.tremoloSine, L.tremoloCosine, L.tremoloTurnSine, L.tremoloTurnCosine,
                      L.tremoloTurnStep, base);
@@ -180,16 +211,35 @@ HWY_NOINLINE void tickSynth (SynthLanes& L, int32_t base, const BankFrame& F, co
     storeWhere (tick, hn::Add (PIG_BY_CALL (callType, aspiration), hn::Mul (PIG_BY_CALL (callType, aspirationRough), rough)),
                 L.aspiration, base);
     storeWhere (tick,
-                hn::Mul (hn::Mul (hn::Sub (one, hn::Mul (hn::Set (d, 0.7f), load (L.chest, base))), PIG_BY_CALL (callType, noiseWobble)),
+                hn::Mul (hn::Mul (hn::Sub (one, hn::Mul (hn::Set (d, chestSteadiesFolds), load (L.chest, base))),
+                                  PIG_BY_CALL (callType, noiseWobble)),
                          rough),
                 L.noiseFm, base);
-    storeWhere (tick, hn::Set (d, 0.22f * r), L.shimmer, base);
+    storeWhere (tick, hn::Set (d, shimmerPerRough * r), L.shimmer, base);
+}
+
+// The finish's values for this update: drive, envelope steps, loudness and noise smoothing.
+HWY_INLINE void setFinish (SyntheticLanes& L, int32_t base, const BankFrame& F, const MF tick)
+{
+    const DF d;
     storeWhere (tick, load (L.nextDrive, base), L.drive, base);
     storeWhere (tick, load (L.nextDriveInverse, base), L.driveInverse, base);
     storeWhere (tick, hn::Set (d, F.attackStep), L.attackStep, base);
     storeWhere (tick, hn::Set (d, F.releaseFactor), L.releaseFactor, base);
-    storeWhere (tick, hn::Set (d, F.synthMeanSquareCoef), L.meanSquareCoef, base);
+    storeWhere (tick, hn::Set (d, F.syntheticMeanSquareCoef), L.meanSquareCoef, base);
     storeWhere (tick, hn::Set (d, F.noiseCoef), L.noiseCoef, base);
+}
+
+// pig::Voice::updateControl for the lanes in tick.
+HWY_NOINLINE void tickSynthetic (SyntheticLanes& L, int32_t base, const BankFrame& F, const MF tick)
+{
+    const VF phraseTime = breathe (L, base, F, tick);
+    wander (L, base, F, tick);
+    const VI callType = hn::Load (DI(), L.callType.v + base);
+    const VF f0 = tunePitch (L, base, F, tick, callType, phraseTime);
+    tuneThroat (L, base, F, tick, callType, phraseTime, f0);
+    roughen (L, base, F, tick, callType);
+    setFinish (L, base, F, tick);
 }
 
 // Sawtooth with the polyBLEP residual taken off around the wrap, as pig::Voice makes it.
@@ -222,7 +272,7 @@ HWY_INLINE bool clearOfWrap (VF phase, VF increment, VF target, VF pushMost, int
     return hn::AllFalse (d, hn::AndNot (clear, alive));
 }
 
-struct SynthKernel
+struct SyntheticKernel
 {
     VI countdown, pulse;
     VU rng;
@@ -232,7 +282,7 @@ struct SynthKernel
     VF noiseCoef, noiseFm, shimmer, aspiration, tremoloStep, tremoloDepth;
     Finish finish;
 
-    HWY_INLINE void loadFrom (const SynthLanes& L, int32_t base)
+    HWY_INLINE void loadFrom (const SyntheticLanes& L, int32_t base)
     {
         const DI di;
         countdown = hn::Load (di, L.controlCountdown.v + base);
@@ -254,7 +304,7 @@ struct SynthKernel
     }
 
     // What a control update sets or resets.
-    HWY_INLINE void loadControls (const SynthLanes& L, int32_t base)
+    HWY_INLINE void loadControls (const SyntheticLanes& L, int32_t base)
     {
         const DU du;
         rng = hn::Load (du, L.rng.v + base);
@@ -280,7 +330,7 @@ struct SynthKernel
         finish.loadControls (L, base);
     }
 
-    HWY_INLINE void storeTo (SynthLanes& L, int32_t base) const
+    HWY_INLINE void storeTo (SyntheticLanes& L, int32_t base) const
     {
         const DI di;
         const DU du;
@@ -342,11 +392,11 @@ struct SynthKernel
         // Most stretches of a low note pass no wrap of either fold.
         const VF push = hn::Abs (noiseFm);
         const bool plain1 = clearOfWrap (phase1, inc0, incTarget0, push, length, alive);
-        const bool plain2 = clearOfWrap (phase2, inc1, incTarget1, hn::Mul (hn::Set (d, 0.7f), push), length, alive);
+        const bool plain2 = clearOfWrap (phase2, inc1, incTarget1, hn::Mul (hn::Set (d, secondFoldPush), push), length, alive);
 
         for (int32_t k = 0; k < length; ++k)
         {
-            const VF glide = hn::Set (d, 0.08f);
+            const VF glide = hn::Set (d, foldPitchGlide);
             inc0 = hn::Add (inc0, hn::Mul (hn::Sub (incTarget0, inc0), glide));
             inc1 = hn::Add (inc1, hn::Mul (hn::Sub (incTarget1, inc1), glide));
 
@@ -363,13 +413,13 @@ struct SynthKernel
             const MF wrapped1 = hn::Ge (phase1, one);
             phase1 = hn::IfThenElse (wrapped1, hn::Sub (phase1, one), phase1);
             pulse = hn::Xor (pulse, hn::IfThenElseZero (hn::RebindMask (DI(), wrapped1), hn::Set (DI(), 1)));
-            phase2 = hn::Add (phase2, hn::Mul (inc1, hn::Sub (one, hn::Mul (hn::Set (d, 0.7f), nm))));
+            phase2 = hn::Add (phase2, hn::Mul (inc1, hn::Sub (one, hn::Mul (hn::Set (d, secondFoldPush), nm))));
             phase2 = hn::IfThenElse (hn::Ge (phase2, one), hn::Sub (phase2, one), phase2);
 
             // Aspiration is loudest while the folds are open.
-            const VF open = hn::IfThenElse (hn::Lt (phase1, hn::Set (d, 0.35f)), one, hn::Set (d, 0.45f));
+            const VF open = hn::IfThenElse (hn::Lt (phase1, hn::Set (d, foldsOpenUntil)), one, hn::Set (d, closedFoldsAspiration));
             const VF breathNoise = hn::Mul (hn::Mul (drawUniform (rng), aspiration), open);
-            out[k] = hn::MulAdd (hn::Set (d, 0.5f), hn::MulAdd (level1, saw1, saw2), breathNoise);
+            out[k] = hn::MulAdd (hn::Set (d, foldLevel), hn::MulAdd (level1, saw1, saw2), breathNoise);
         }
     }
 
@@ -400,10 +450,10 @@ struct SynthKernel
     }
 };
 
-uint32_t RenderSynth (SynthLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples)
+uint32_t RenderSynthetic (SyntheticLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples)
 {
-    return renderLanes<SynthKernel> (lanes, frame, left, right, numSamples,
-                                     [] (SynthLanes& L, int32_t base, const BankFrame& F, MF tick) { tickSynth (L, base, F, tick); });
+    return renderLanes<SyntheticKernel> (lanes, frame, left, right, numSamples,
+                                         [] (SyntheticLanes& L, int32_t base, const BankFrame& F, MF tick) { tickSynthetic (L, base, F, tick); });
 }
 
 int32_t VectorLanes()
@@ -413,7 +463,7 @@ int32_t VectorLanes()
 
 #else
 
-uint32_t RenderSynth (SynthLanes&, const BankFrame&, float*, float*, int32_t) { return 0; }
+uint32_t RenderSynthetic (SyntheticLanes&, const BankFrame&, float*, float*, int32_t) { return 0; }
 int32_t VectorLanes() { return 0; }
 
 #endif
@@ -424,12 +474,12 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace pig::bank
 {
-HWY_EXPORT (RenderSynth);
+HWY_EXPORT (RenderSynthetic);
 HWY_EXPORT (VectorLanes);
 
-uint32_t renderSynth (SynthLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept
+uint32_t renderSynthetic (SyntheticLanes& lanes, const BankFrame& frame, float* left, float* right, int32_t numSamples) noexcept
 {
-    return PIG_DYNAMIC_DISPATCH_AVX512 (RenderSynth) (lanes, frame, left, right, numSamples);
+    return PIG_DYNAMIC_DISPATCH_AVX512 (RenderSynthetic) (lanes, frame, left, right, numSamples);
 }
 
 int32_t vectorLanes() noexcept
@@ -437,12 +487,12 @@ int32_t vectorLanes() noexcept
     return PIG_DYNAMIC_DISPATCH_AVX512 (VectorLanes)();
 }
 
-void drawBreath (SynthLanes& L, int32_t lane, float breath) noexcept
+void drawBreath (SyntheticLanes& L, int32_t lane, float breath) noexcept
 {
     scheduleCallBreath (L.phraseTime[lane], L.nextBreath[lane], L.releasing[lane] != 0, breath, L.rng[lane]);
 }
 
-void drawJitter (SynthLanes& L, int32_t lane, int32_t jitterTicks) noexcept
+void drawJitter (SyntheticLanes& L, int32_t lane, int32_t jitterTicks) noexcept
 {
     L.jitterTarget[lane] = draw (L.rng[lane]);
     L.jitterCountdown[lane] = jitterTicks;
