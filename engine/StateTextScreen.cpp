@@ -1,4 +1,5 @@
 #include "engine/StateTextScreen.h"
+#include "engine/JuceVersion.h"
 
 #include <juce_core/juce_core.h>
 
