@@ -12,6 +12,14 @@ string(STRIP "${ofl}" ofl)
 string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" ofl "${ofl}")
 string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" ofl "${ofl}")  # runs of blank lines
 string(REPLACE "\n" "\n " BORSTENHARFE_OFL_TEXT " ${ofl}")
+# A library linked in statically (cmake/Juce.cmake) is named with its licence.
+set(BORSTENHARFE_LINKED_LIBRARIES "")
+if(BORSTENHARFE_FLAC_LINKED_STATICALLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/debian/copyright-libflac)
+    file(READ ${PROJECT_SOURCE_DIR}/app/debian/copyright-libflac flac_copyright)
+    string(STRIP "${flac_copyright}" flac_copyright)
+    set(BORSTENHARFE_LINKED_LIBRARIES "\n ${flac_copyright}")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/app/debian/copyright.in ${doc_dir}/copyright @ONLY)
 
 configure_file(${PROJECT_SOURCE_DIR}/app/debian/changelog.in ${doc_dir}/changelog @ONLY)

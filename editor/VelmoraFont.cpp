@@ -1,4 +1,5 @@
 #include "editor/VelmoraFont.h"
+#include "engine/JuceVersion.h"
 
 #include <BinaryData.h>
 
@@ -57,11 +58,11 @@ juce::String styleName (int styleFlags)
 juce::Font font (float height, int styleFlags)
 {
     if (preferredFamilyInstalled())
-        return juce::Font (preferredFamily, styleName (styleFlags), height);
+        return juceVersion::font (preferredFamily, styleName (styleFlags), height);
 
     if (auto face = bundledTypeface (styleFlags))
-        return juce::Font (face).withHeight (height * substituteScale);
+        return juceVersion::font (face, height * substituteScale);
 
-    return juce::Font (preferredFamily, styleName (styleFlags), height);
+    return juceVersion::font (preferredFamily, styleName (styleFlags), height);
 }
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "engine/BorstenharfeProcessor.h"
 
+#include "engine/JuceVersion.h"
 #include "engine/ParameterIDs.h"
 #include "engine/RecordingBank.h"
 #include "voices/PigSynthVoice.h"
@@ -15,6 +16,7 @@ BorstenharfeProcessor::BorstenharfeProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, stateType(), createLayout())
 {
+    juceVersion::settleParameters (parameterState);
     callParam = parameterState.getRawParameterValue (pig::ids::call);
     spikeParam = parameterState.getRawParameterValue (pig::ids::spike);
     ageParam = parameterState.getRawParameterValue (pig::ids::age);

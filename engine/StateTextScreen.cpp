@@ -1,4 +1,5 @@
 #include "engine/StateTextScreen.h"
+#include "engine/JuceVersion.h"
 
 #include <juce_core/juce_core.h>
 
@@ -379,7 +380,7 @@ std::string_view envelopeText (const void* data, int sizeInBytes)
 Verdict verdictOn (std::string_view text)
 {
     // The parser reads past the end of text that is not valid UTF-8.
-    if (! juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (text.size())))
+    if (! juceVersion::isUtf8 (text.data(), static_cast<int> (text.size())))
         return Verdict::hazardous;
     return ParserWalk (text).verdict();
 }

@@ -1,5 +1,7 @@
 #include "voices/MpeZones.h"
 
+#include "engine/JuceVersion.h"
+
 #include <algorithm>
 
 namespace
@@ -110,9 +112,10 @@ bool MpeZones::handleController (int channel, int controller, int value) noexcep
     if (! isChannel (channel) || controller < 0 || controller > 127 || value < 0 || value > 127)
         return false;
 
-    juce::MidiRPNMessage message {};
-    if (! rpn.parseControllerMessage (channel, controller, value, message) || message.isNRPN)
+    const auto parsed = juceVersion::parseRpn (rpn, channel, controller, value);
+    if (! parsed || parsed->isNRPN)
         return false;
+    const auto& message = *parsed;
 
     // The value's coarse part counts, whether or not a fine part came before it.
     const int coarse = message.is14BitValue ? message.value >> 7 : message.value;

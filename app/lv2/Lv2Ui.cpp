@@ -3,6 +3,7 @@
 // A control moved in the editor is written to the host's control port between ui:touch grabs, so
 // the host's control follows and automation records it; a host's change moves the control.
 #include "app/lv2/Lv2Plugin.h"
+#include "engine/MessageLoop.h"
 
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
@@ -12,14 +13,6 @@
 #include <cstring>
 #include <limits>
 
-// JUCE's Linux message loop has no public call that handles what is pending and returns, which a
-// host's idle callback needs; JUCE's own plug-in clients call this one (juce_Messaging_linux.cpp
-// in JUCE 7 and 8 alike). The only use of JUCE internals in the LV2.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
 void becomeMessageThread()
@@ -27,12 +20,11 @@ void becomeMessageThread()
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 }
 
+// What is pending for JUCE, handled from the host's idle call.
 void runPendingMessages()
 {
     becomeMessageThread();
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    messageLoop::runFor (0);
 }
 
 class Lv2Ui : private juce::Component,

@@ -1,4 +1,5 @@
 #include "engine/tuning/LoadedTuning.h"
+#include "engine/JuceVersion.h"
 
 #include "voices/tuning/ScalaTuning.h"
 
@@ -27,7 +28,7 @@ juce::String LoadedTuning::textOf (std::string_view bytes)
 {
     const auto* data = bytes.data();
     const auto size = static_cast<int> (bytes.size());
-    if (juce::CharPointer_UTF8::isValidString (data, size))
+    if (juceVersion::isUtf8 (data, size))
         return juce::String::fromUTF8 (data, size);
 
     juce::String text;

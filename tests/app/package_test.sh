@@ -4,12 +4,13 @@
 # plays: its renderer renders a factory sound, lv2info finds its LV2 bundle with the twelve
 # presets, and JUCE's VST3 and LV2 hosting load its plug-ins (the host tests, run on the tree).
 # Exits 77 (skipped) where the dpkg tools are missing.
-#   package_test.sh <build folder> <plugin_host_tests program> <werksklaenge.tsv>
+#   package_test.sh <build folder> <plugin_host_tests program> <werksklaenge.tsv> [ON: libFLAC linked in]
 set -uo pipefail
 
 build="$(cd "${1:?build folder}" && pwd)"
 host_tests=${2:?plugin_host_tests}
 sound_list=${3:?werksklaenge.tsv}
+flac_linked_in=${4:-OFF}
 for tool in cpack dpkg-deb dpkg-shlibdeps lv2info; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool not found (scripts/setup installs dpkg-dev and lilv-utils)"; exit 77; }
 done
@@ -20,6 +21,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok:   $*"; }
 uri="https://velmorasoft.example/plugins/borstenharfe"
+copyright_texts=()
 
 # gzip instead of xz: the same package, made faster.
 (cd "$build" && cpack --config CPackConfig.cmake -G DEB -B "$work/out" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$work/cpack.log" 2>&1) \
@@ -37,6 +39,12 @@ depends=$(sed -n 's/^Depends: //p' <<<"$control")
 for library in libc6 libstdc++6 libx11-6 libasound2 libfreetype6; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+# Debian 12 names libFLAC's package libflac12 and Debian 13 libflac14: linked in, it is no dependency,
+# and its licence is in the copyright file.
+if [ "$flac_linked_in" = ON ]; then
+  grep -q libflac <<<"$depends" && fail "Depends names libFLAC, which is linked in: $depends"
+  copyright_texts+=("libFLAC" "Xiph.Org Foundation")
+fi
 
 # Contents: everything under /usr, nothing of the build's own helpers or tests.
 dpkg-deb --contents "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' | sed 's|^\./||' >"$work/files.txt"
@@ -60,7 +68,8 @@ grep -Eq 'lv2turtle|vst3-presets$|snapshot|_tests|fuzz|bench' "$work/files.txt" 
 # The copyright file names the project's licence and each recording's author and licence.
 dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/borstenharfe/copyright >"$work/copyright"
 for text in "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "License: GPL-3.0-or-later" \
-            "Stefan de Konink" "License: GPL-2.0-or-later" "Wildfire Games" "License: CC-BY-SA-4.0" "License: OFL-1.1"; do
+            "Stefan de Konink" "License: GPL-2.0-or-later" "Wildfire Games" "License: CC-BY-SA-4.0" "License: OFL-1.1" \
+            "${copyright_texts[@]}"; do
   grep -qF "$text" "$work/copyright" || fail "copyright lacks '$text'"
 done
 

@@ -16,12 +16,8 @@
 namespace editor_testing
 {
 
-inline void dispatchPendingMessages()
-{
-    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
+// Delivers posted messages such as a button's click.
+using testing_support::dispatchPendingMessages;
 
 // The label a slider shows its value in and lets the user type into.
 inline juce::Label& valueBox (juce::Slider& slider)

@@ -1,4 +1,5 @@
 #include "editor/VelmoraLookAndFeel.h"
+#include "engine/JuceVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,8 @@ TEST (VelmoraFont, EveryStyleDrawsItsOwnRealGlyphs)
     EXPECT_GT (ink (juce::Font::bold), 1.2 * regular);
     EXPECT_GT (ink (juce::Font::bold | juce::Font::italic), 1.2 * ink (juce::Font::italic));
 
-    const auto makerWidth = velmora::font (38.0f, juce::Font::bold).withExtraKerningFactor (-0.01f)
-                                .getStringWidthFloat ("Velmora Soft");
+    const auto makerWidth = juceVersion::textWidth (velmora::font (38.0f, juce::Font::bold).withExtraKerningFactor (-0.01f),
+                                                    "Velmora Soft");
     EXPECT_GT (makerWidth, 150.0f);
     EXPECT_LE (makerWidth, 260.0f) << "the maker name must fit its header box";
 }
@@ -158,8 +159,8 @@ TEST (VelmoraLookAndFeel, TooltipIsSetInTheEditorsFaceAndColours)
     const juce::String shortTip ("Raumanteil");
     const juce::Point<int> pointer (100, 100);
     const auto bounds = lookAndFeel.getTooltipBounds (shortTip, pointer, parent);
-    EXPECT_GT ((float) bounds.getWidth(), font.getStringWidthFloat (shortTip)) << "the text fits with a margin";
-    EXPECT_LT ((float) bounds.getWidth(), font.getStringWidthFloat (shortTip) + 30.0f);
+    EXPECT_GT ((float) bounds.getWidth(), juceVersion::textWidth (font, shortTip)) << "the text fits with a margin";
+    EXPECT_LT ((float) bounds.getWidth(), juceVersion::textWidth (font, shortTip) + 30.0f);
     EXPECT_GT ((float) bounds.getHeight(), font.getHeight());
     EXPECT_LT ((float) bounds.getHeight(), 2.0f * font.getHeight()) << "a short tip takes one line";
     EXPECT_FALSE (bounds.contains (pointer));

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "engine/JuceVersion.h"
 
 #include <vector>
 
@@ -54,7 +55,7 @@ juce::StringArray valueTexts (juce::Slider& slider)
 
 float textWidth (const juce::Font& font, const juce::String& text)
 {
-    return font.getStringWidthFloat (text);
+    return juceVersion::textWidth (font, text);
 }
 
 std::vector<TextBox> editorTexts (BorstenharfeEditor& editor)
@@ -115,7 +116,7 @@ std::vector<TextBox> editorTexts (BorstenharfeEditor& editor)
     for (int note = keyboard.getRangeStart(); note <= keyboard.getRangeEnd(); note += 12)
         keyLabels.add (keyboard.getWhiteNoteText (note));
     rows.push_back ({ "keyboard labels", keyLabels,
-                      juce::Font (juce::jmin (12.0f, keyboard.getKeyWidth() * 0.9f)).withHorizontalScale (0.8f),
+                      juceVersion::font (juce::jmin (12.0f, keyboard.getKeyWidth() * 0.9f)).withHorizontalScale (0.8f),
                       { 0, 0, keyboard.getKeyWidth() - 1.0f, (float) keyboard.getHeight() - 2.0f } });
 
     return rows;

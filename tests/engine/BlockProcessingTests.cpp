@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
 using namespace testing_support;
 
 namespace
@@ -135,6 +139,40 @@ TEST (Processor, StallSetsTheReverbLevels)
         EXPECT_FLOAT_EQ (room.width, 0.85f);
         EXPECT_FLOAT_EQ (room.freezeMode, 0.0f);
     }
+}
+
+// The allocation tests below count what the audio thread allocates around processBlock, and only
+// that: JUCE's own threads allocate whenever they like (JUCE 8's timer thread posts its messages
+// from the start), which would make them fail at random; and a counter that missed the thread's own
+// allocations would let every one of them pass.
+TEST (RealTime, AllocationCounterCountsTheArmingThreadOnly)
+{
+    static void* volatile kept = nullptr; // keeps the compiler from leaving the allocations out
+    std::atomic<bool> go { false }, done { false };
+    std::thread other ([&]
+                       {
+                           while (! go)
+                               std::this_thread::yield();
+                           kept = std::malloc (64);
+                           std::free (kept);
+                           done = true;
+                       });
+
+    long foreign = 0, own = 0;
+    {
+        ScopedAllocationCount counting;
+        go = true;
+        while (! done)
+            std::this_thread::yield();
+        foreign = counting.count();
+        kept = std::malloc (64);
+        own = counting.count() - foreign;
+    }
+    std::free (kept);
+    other.join();
+
+    EXPECT_EQ (foreign, 0);
+    EXPECT_EQ (own, 1);
 }
 
 TEST (RealTime, ProcessBlockAllocatesNothing)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace testing_support;
 
@@ -32,6 +33,22 @@ void expectTakenOrRefused (const std::string& xml, bool taken)
     EXPECT_FLOAT_EQ (rawValue (processor, "gain"), taken ? -6.0f : -12.0f);
 }
 } // namespace
+
+// Text that is no UTF-8 is refused whole, by a JUCE 8 build as by a JUCE 7 one; JUCE 8's own check
+// would pass a Latin-1 letter that two ASCII letters follow.
+TEST (StateScreen, TextThatIsNoUtf8IsRefused)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "<BORSTENHARFE note=\"Ptolem\xe4isch\">", false },    // Latin-1
+        { "<BORSTENHARFE note=\"Ptolem\xc3\xa4isch\">", true }, // UTF-8
+        { "<BORSTENHARFE note=\"\xe2\x82\">", false },           // a character cut short
+    };
+    for (const auto& [start, taken] : cases)
+    {
+        SCOPED_TRACE (start);
+        expectTakenOrRefused (start + gainParam + "</BORSTENHARFE>", taken);
+    }
+}
 
 TEST (StateScreen, OnlyRealProcessingInstructionsRefuseADocument)
 {

@@ -63,6 +63,49 @@ TEST (State, RoundTripKeepsDefaultsAndBytes)
     EXPECT_EQ (saveState (second), blob);
 }
 
+// Each parameter's value three times: as the host sees it, as processBlock plays it and as the
+// state saves it. They agree to the last bit, freshly made and after a state has named the values in
+// decimals that are not their floats. JUCE 8 ties them with a tolerance of about a float's epsilon:
+// left to itself, a fresh "release" plays and saves 0.17999999 where the host sees 0.18000001, the
+// value JUCE 7 plays and saves.
+TEST (State, ThePlayedTheSavedAndTheHostsValueAgreeToTheLastBit)
+{
+    const auto expectAgreement = [] (BorstenharfeProcessor& processor)
+    {
+        const auto blob = saveState (processor);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
+        ASSERT_NE (xml, nullptr);
+        for (const auto* id : idsInByteOrder)
+        {
+            SCOPED_TRACE (id);
+            auto& p = parameter (processor, id);
+            const float hosts = p.convertFrom0to1 (p.getValue());
+            EXPECT_EQ (rawValue (processor, id), hosts);
+            const auto* saved = xml->getChildByAttribute ("id", id);
+            ASSERT_NE (saved, nullptr);
+            EXPECT_EQ (saved->getStringAttribute ("value"), juce::var (hosts).toString());
+        }
+    };
+
+    BorstenharfeProcessor fresh;
+    {
+        SCOPED_TRACE ("fresh");
+        expectAgreement (fresh);
+        EXPECT_EQ (rawValue (fresh, "release"), 0.18000000715255737f);
+    }
+
+    BorstenharfeProcessor loaded;
+    const auto blob = stateBlobFromXml ("<BORSTENHARFE><PARAM id=\"release\" value=\"0.18\"/><PARAM id=\"tune\" value=\"0.7\"/>"
+                                         "<PARAM id=\"stall\" value=\"0.333\"/><PARAM id=\"age\" value=\"-0.1\"/>"
+                                         "<PARAM id=\"gain\" value=\"-4.7\"/><PARAM id=\"rough\" value=\"0.35\"/></BORSTENHARFE>");
+    loaded.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    {
+        SCOPED_TRACE ("set by a state in decimals");
+        expectAgreement (loaded);
+        EXPECT_EQ (rawValue (loaded, "release"), rawValue (fresh, "release"));
+    }
+}
+
 TEST (State, ChangedValuesSurviveARoundTrip)
 {
     BorstenharfeProcessor first, second;

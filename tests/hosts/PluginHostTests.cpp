@@ -367,6 +367,22 @@ std::vector<float> normalisedValuesOf (const juce::MemoryBlock& state)
     return values;
 }
 
+// Loads a .vstpreset file's component state into a hosted VST3, through the hosting extension both
+// JUCE 7 and 8 offer.
+bool loadVst3Preset (juce::AudioPluginInstance& instance, const juce::MemoryBlock& preset)
+{
+    struct Loader : juce::ExtensionsVisitor
+    {
+        explicit Loader (const juce::MemoryBlock& p) : preset (p) {}
+        void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (preset); }
+        const juce::MemoryBlock& preset;
+        bool loaded = false;
+    } loader { preset };
+
+    instance.getExtensions (loader);
+    return loader.loaded;
+}
+
 // VST3 hosts list the .vstpreset files in their preset folders and load one by handing its
 // component state to the plug-in.
 TEST_P (HostedPlugin, Vst3LoadsEachFactoryPresetFileWithTheValuesOfItsState)
@@ -391,7 +407,7 @@ TEST_P (HostedPlugin, Vst3LoadsEachFactoryPresetFileWithTheValuesOfItsState)
         SCOPED_TRACE (sound.name);
         juce::MemoryBlock preset;
         ASSERT_TRUE (presets.getChildFile (sound.name + ".vstpreset").loadFileAsData (preset));
-        ASSERT_TRUE (juce::VST3PluginFormat::setStateFromVSTPresetFile (instance.get(), preset));
+        ASSERT_TRUE (loadVst3Preset (*instance, preset));
 
         const auto expected = normalisedValuesOf (sound.state);
         ASSERT_EQ (expected.size(), 11u);
@@ -402,7 +418,7 @@ TEST_P (HostedPlugin, Vst3LoadsEachFactoryPresetFileWithTheValuesOfItsState)
     // A preset sounds as its state does: "Alter Eber" grunts at once.
     juce::MemoryBlock eber;
     ASSERT_TRUE (presets.getChildFile ("Alter Eber.vstpreset").loadFileAsData (eber));
-    ASSERT_TRUE (juce::VST3PluginFormat::setStateFromVSTPresetFile (instance.get(), eber));
+    ASSERT_TRUE (loadVst3Preset (*instance, eber));
     EXPECT_EQ (parameters[0]->getCurrentValueAsText(), "Grunzen");
     EXPECT_GT (peakAfterNote (*instance), 1.0e-3f);
 }

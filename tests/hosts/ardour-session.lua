@@ -1,5 +1,5 @@
--- One instrument track with Borstenharfe in Ardour's headless Lua session (ardour7-lua, Dummy
--- backend), run by tests/hosts/ardour-check. It prints what Ardour reads of the plug-in's eleven
+-- One instrument track with Borstenharfe in Ardour's headless Lua session (ardour7-lua or
+-- ardour8-lua, Dummy backend), run by tests/hosts/ardour-check. It prints what Ardour reads of the plug-in's eleven
 -- values, one line per value:
 --   VALUE <stage> <id> <what Ardour reads, in the parameter's unit> <the sound's value>
 -- and PRESETS <count>, LOADED <stage>, SKIPPED <stage> <why>, ERROR <what>. Stages: instantiated,

@@ -28,9 +28,9 @@ std::atomic<long>& allocationCount()
     return count;
 }
 
-std::atomic<bool>& allocationCountingArmed()
+bool& allocationCountingArmed()
 {
-    static std::atomic<bool> armed { false };
+    static thread_local bool armed = false; // constant-initialised: reading it never allocates
     return armed;
 }
 } // namespace testing_support
@@ -39,7 +39,7 @@ namespace
 {
 void countAllocation()
 {
-    if (testing_support::allocationCountingArmed().load (std::memory_order_relaxed))
+    if (testing_support::allocationCountingArmed())
         testing_support::allocationCount().fetch_add (1, std::memory_order_relaxed);
 }
 

@@ -1,39 +1,17 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-#include <juce_events/juce_events.h>
-
 #include <functional>
 
-namespace juce
-{
-// The Linux message loop's own dispatcher; JUCE 7 builds without modal loops, so tests call it
-// directly to deliver posted messages, X events and file descriptor callbacks.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
+// The message loop as a running program has it, for tests on the message thread: posted messages,
+// timers, X events and file descriptor callbacks are delivered while these run.
 namespace testing_support
 {
-// Delivers X events and JUCE messages until the condition holds, for at most the given time.
-inline bool pumpUntil (const std::function<bool()>& condition, int milliseconds = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+// Runs the loop until the condition holds, for at most the given time; says whether it holds.
+bool pumpUntil (const std::function<bool()>& condition, int milliseconds = 3000);
 
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
+// Runs the loop for the given time, delivering whatever comes.
+void pumpFor (int milliseconds);
 
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-
-    return true;
-}
-
-// Delivers whatever comes for the given time.
-inline void pumpFor (int milliseconds)
-{
-    pumpUntil ([] { return false; }, milliseconds);
-}
+// Delivers every message posted so far, and those they post in turn.
+void dispatchPendingMessages();
 } // namespace testing_support
