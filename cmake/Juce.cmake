@@ -1,6 +1,6 @@
 # The JUCE the instrument builds with, and the codecs it decodes with. Debian 12 ships JUCE 7.0.5
 # and Debian 13 JUCE 8.0.6; both are built and tested. Where the code has to tell them apart it
-# asks engine/JuceVersion.h, nowhere else.
+# asks voices/JuceVersionBasics.h (and engine/JuceVersion.h for fonts and parameters), nowhere else.
 #
 # JUCE's package matches only its exact version when one is asked for, so the range is checked here.
 find_package(JUCE CONFIG REQUIRED)

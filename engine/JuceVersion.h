@@ -1,15 +1,10 @@
 #pragma once
 
-// The one place that tells apart the two JUCE versions the instrument builds with: 7.0.5 (Debian 12)
-// and 8.0.6 (Debian 13), which cmake/Juce.cmake accepts. Everything else uses what both have; where
-// they part, it asks here (the fonts' part is in JuceVersion.cpp, so that the voices, which know
-// only juce_audio_basics, can include this too).
+// Where JUCE 7.0.5 and 8.0.6 part for the engine and the editor: the fonts, a line's width and the
+// parameters' copies (the fonts' part is in JuceVersion.cpp). What the voices need is in
+// voices/JuceVersionBasics.h, which this includes.
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
-#include <optional>
-
-#define BORSTENHARFE_JUCE8 (JUCE_MAJOR_VERSION >= 8)
+#include "voices/JuceVersionBasics.h"
 
 namespace juce
 {
@@ -20,8 +15,6 @@ class Typeface;
 
 namespace juceVersion
 {
-constexpr bool isJuce8 = BORSTENHARFE_JUCE8;
-
 // Fonts measured as JUCE 7 measures them (JUCE 8 calls this the legacy metrics and takes the
 // family, style and height as FontOptions), so that every text keeps its size and place.
 juce::Font font (const juce::String& family, const juce::String& style, float height);
@@ -39,38 +32,4 @@ float textWidth (const juce::Font& font, const juce::String& text);
 // parameter's grid, computed one way. Called when the parameters have been made; with JUCE 7 it
 // changes nothing.
 void settleParameters (juce::AudioProcessorValueTreeState&);
-
-// Whether bytes are UTF-8 (a scale file's, or else Latin-1; a state's, or else refused). JUCE 8's
-// check passes a Latin-1 letter that two ASCII letters follow (the "ä" of "Ptolemäisch" in
-// Latin-1) as the start of a three-byte character, since it does not look at the top bits of the
-// bytes after a first one; here they must be continuation bytes, as JUCE 7 requires.
-inline bool isUtf8 (const char* data, int size)
-{
-#if BORSTENHARFE_JUCE8
-    for (int i = 0; i < size; ++i)
-    {
-        const auto first = static_cast<unsigned char> (data[i]);
-        const int following = first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : first >= 0xc0 ? 1 : 0;
-        for (int k = 1; k <= following; ++k)
-            if (i + k >= size || (static_cast<unsigned char> (data[i + k]) & 0xc0) != 0x80)
-                return false;
-        i += following;
-    }
-#endif
-    return juce::CharPointer_UTF8::isValidString (data, size);
-}
-
-// The (N)RPN message a controller completes, if it completes one.
-inline std::optional<juce::MidiRPNMessage> parseRpn (juce::MidiRPNDetector& detector, int channel, int controller,
-                                                     int value) noexcept
-{
-#if BORSTENHARFE_JUCE8
-    return detector.tryParse (channel, controller, value);
-#else
-    juce::MidiRPNMessage message {};
-    if (detector.parseControllerMessage (channel, controller, value, message))
-        return message;
-    return std::nullopt;
-#endif
-}
 } // namespace juceVersion

@@ -1,5 +1,5 @@
 #include "engine/StateTextScreen.h"
-#include "engine/JuceVersion.h"
+#include "voices/JuceVersionBasics.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "voices/MpeZones.h"
 
-#include "engine/JuceVersion.h"
+#include "voices/JuceVersionBasics.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "engine/tuning/LoadedTuning.h"
-#include "engine/JuceVersion.h"
+#include "voices/JuceVersionBasics.h"
 
 #include "voices/tuning/ScalaTuning.h"
 
