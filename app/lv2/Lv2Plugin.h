@@ -12,15 +12,6 @@
 #include <atomic>
 #include <cstring>
 
-// The LV2 plug-in around one BorstenharfeProcessor: control ports to parameters, MIDI from an atom
-// sequence, two audio outputs, and the state extension. The UI (Lv2Ui.cpp) reaches the instance
-// through instance access.
-//
-// A port's value reaches the processor only when it differs from the last value seen on that
-// port, so a move in the editor is not undone by a port that has not caught up yet. After a state
-// is restored the host's ports decide each parameter again, except those the state keeps: a state
-// saved by the earlier LV2, whose parameters were no ports, brings its values with it, and they
-// stay until the host's control for them moves (the UI writes them to the host's controls).
 // The data of the host's feature with this URI, or null.
 template <typename Data>
 Data lv2Feature (const LV2_Feature* const* features, const char* uri)
@@ -31,6 +22,15 @@ Data lv2Feature (const LV2_Feature* const* features, const char* uri)
     return nullptr;
 }
 
+// The LV2 plug-in around one BorstenharfeProcessor: control ports to parameters, MIDI from an atom
+// sequence, two audio outputs, and the state extension. The UI (Lv2Ui.cpp) reaches the instance
+// through instance access.
+//
+// A port's value reaches the processor only when it differs from the last value seen on that
+// port, so a move in the editor is not undone by a port that has not caught up yet. After a state
+// is restored the host's ports decide each parameter again, except those the state keeps: a state
+// saved by the earlier LV2, whose parameters were no ports, brings its values with it, and they
+// stay until the host's control for them moves (the UI writes them to the host's controls).
 class Lv2Plugin
 {
 public:
